@@ -17,6 +17,10 @@ class TestFetchProgram : public QObject {
 private slots:
     void initTestCase()
     {
+        // What the fetcher remembers between runs goes to a home of the test's own.
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_home.filePath("state")));
         QVERIFY(m_server.start({"--user", "demo", "--password", "secret", "--interval-seconds", "36000"}));
     }
     void init() { QCOMPARE(m_server.control("reset"), QByteArray("ok\n")); }
@@ -62,6 +66,7 @@ private:
                                          QDir::Name);
     }
 
+    QTemporaryDir m_home;
     RadarServer m_server;
 };
 
