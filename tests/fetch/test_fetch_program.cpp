@@ -44,6 +44,8 @@ private slots:
     void failedLastRoundExits4();
     void serverTextIsPrintedEscaped();
     void untilStoppedBeginsAnewAfterTheLastRound();
+    void killedRunIsTakenUpByTheNext();
+    void leftoverTemporaryPictureIsRemoved();
 
 private:
     // Started without a display, as on a server.
@@ -464,6 +466,46 @@ void TestFetchProgram::untilStoppedBeginsAnewAfterTheLastRound()
     QVERIFY2(out.endsWith(" Stopped by SIGTERM\n"), out.constData());
     QVERIFY(m_server.requests().size() >= 3);
     QCOMPARE(everyFile(images.path()), QStringList{"KENX1.gif"});
+}
+
+// SIGKILL, as a crash or the out-of-memory killer would: the next start (the
+// unit's restart) goes on from the picture stored before it.
+void TestFetchProgram::killedRunIsTakenUpByTheNext()
+{
+    QTemporaryDir dir, images;
+    const QString config = writeOneRoundConfig(dir, images, "1", 0, "0");
+    QProcess process;
+    start(process, QUICK_FETCH_PROGRAM, {"--until-stopped", "--config", config});
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).contains(" KENX ... "), 20000);
+    process.kill();
+    QVERIFY(process.waitForFinished(10000));
+    const QString lm = m_server.stats().value("lastModified").toString();
+    const int before = m_server.requests().size();
+
+    const Finished next = runToTheEnd({"--config", config});
+    QCOMPARE(next.exitCode, 0);
+    QVERIFY2(next.out.contains(" KENX -- Repeat " + lm.right(12).toLatin1() + " #1\n"), next.out.constData());
+    const QJsonArray requests = m_server.requests();
+    QCOMPARE(requests.size(), before + 1);
+    QCOMPARE(requests.last().toObject().value("If-Modified-Since").toString(), lm);
+    QCOMPARE(requests.last().toObject().value("status").toInt(), 304);
+    QCOMPARE(everyFile(images.path()), QStringList{"KENX1.gif"});
+}
+
+// What a writer killed between its write and its rename left goes with the
+// next picture; a file of another's stays.
+void TestFetchProgram::leftoverTemporaryPictureIsRemoved()
+{
+    QTemporaryDir dir, images;
+    const QString leftover = images.filePath(".stormtap-00000000deadbeef.tmp");
+    const QString foreign = images.filePath(".stormtap-mine.tmp");
+    QVERIFY(writeFile(leftover, m_server.image("KENX").left(3000)));
+    QVERIFY(writeFile(foreign, "someone else's"));
+    const Finished finished = runToTheEnd({"--config", writeOneRoundConfig(dir, images)});
+    QCOMPARE(finished.exitCode, 0);
+    QCOMPARE(everyFile(images.path()), (QStringList{".stormtap-mine.tmp", "KENX1.gif"}));
+    QCOMPARE(readFile(foreign), QByteArray("someone else's"));
 }
 
 QTEST_GUILESS_MAIN(TestFetchProgram)
