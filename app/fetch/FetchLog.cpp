@@ -1,5 +1,6 @@
 #include "FetchLog.h"
 
+#include "PrintableText.h"
 #include "retrieval/Clock.h"
 
 #include <QDateTime>
@@ -11,8 +12,9 @@ QString FetchLog::timeText(const QDateTime &when) { return when.toString(QString
 
 QByteArray FetchLog::line(const QString &text) const
 {
-    // One write per line, so that lines of the two streams never mix mid-line.
-    return (timeText(m_clock.localNow()) + QLatin1Char(' ') + text + QLatin1Char('\n')).toUtf8();
+    // One write per line, so that lines of the two streams never mix mid-line;
+    // nothing a server sent can end the line early or reach the terminal raw.
+    return (timeText(m_clock.localNow()) + QLatin1Char(' ') + printableText(text) + QLatin1Char('\n')).toUtf8();
 }
 
 namespace {

@@ -11,7 +11,8 @@ namespace stormtap {
 class Clock;
 
 // The lines stormtap-fetch prints, each with the local date-time in front:
-// what it does on standard output, failures on standard error as well.
+// what it does on standard output, failures on standard error as well. Every
+// line is printable text (printableText), whatever a server sent.
 class FetchLog {
 public:
     FetchLog(QIODevice &out, QIODevice &err, const Clock &clock) : m_out(out), m_err(err), m_clock(clock) {}

@@ -2,6 +2,7 @@
 
 #include "FetchLog.h"
 #include "FetchRun.h"
+#include "PrintableText.h"
 #include "StopSignals.h"
 #include "config/ConfigLocation.h"
 
@@ -35,7 +36,7 @@ void logMessage(QtMsgType type, const QMessageLogContext &, const QString &messa
         messageLog->warning(message);
         printing = false;
     } else {
-        std::fprintf(stderr, "%s\n", qUtf8Printable(message));
+        std::fprintf(stderr, "%s\n", qUtf8Printable(printableText(message)));
     }
     if (type == QtFatalMsg)
         std::abort();
@@ -63,10 +64,18 @@ int runFetchProgram(Clock &clock)
     parser.setApplicationDescription(
         QStringLiteral("Fetches the radar pictures of Stormtap's fetch list without a window: the same rounds, "
                        "requests, checks and files as Stormtap's Retrieve button. Every line it prints starts with "
-                       "the local date and time; failures go to standard error as well.\n\n"
+                       "the local date and time; failures go to standard error as well, and each round ends with a "
+                       "line of how many pictures were stored, unchanged and failed. Control characters a server "
+                       "sends are printed escaped (\\x1b).\n\n"
+                       "Run by hand (or from cron), it makes GLAVEN.CFG's number of rounds and ends; with "
+                       "--until-stopped, as the systemd unit runs it, it begins anew after the last round and goes on "
+                       "until it is stopped. Each run goes on from the last one: it asks only for pictures newer than "
+                       "those stored, and sequence numbers go on where they stopped. What it remembers lies in "
+                       "$XDG_STATE_HOME/stormtap (~/.local/state/stormtap).\n\n"
                        "SIGINT and SIGTERM stop it like STOP.\n"
                        "Exit status: 0 when the last round is over or it was stopped, 2 when GLAVEN.CFG cannot be "
-                       "used, 3 when the server rejects the user name and password (1 for a wrong command line)."));
+                       "used, 3 when the server rejects the user name and password, 4 when the last round is over "
+                       "but at least one of its fetches failed (1 for a wrong command line)."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption configOption(
@@ -76,8 +85,12 @@ int runFetchProgram(Clock &clock)
         QStringLiteral("FILE"));
     const QCommandLineOption quietOption({QStringLiteral("q"), QStringLiteral("quiet")},
                                          QStringLiteral("Print failures only."));
+    const QCommandLineOption untilStoppedOption(
+        QStringLiteral("until-stopped"),
+        QStringLiteral("Begin anew after the last round, whatever their number, until stopped (as a service)."));
     parser.addOption(configOption);
     parser.addOption(quietOption);
+    parser.addOption(untilStoppedOption);
     parser.process(QCoreApplication::arguments());
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "%s: unexpected argument '%s'; see --help\n",
@@ -109,6 +122,7 @@ int runFetchProgram(Clock &clock)
         QFileInfo(parser.isSet(configOption) ? parser.value(configOption) : defaultConfig).absoluteFilePath();
     FetchRun run(clock, log, configPath);
     run.setProgramDirectory(QCoreApplication::applicationDirPath());
+    run.setUntilStopped(parser.isSet(untilStoppedOption));
     QObject::connect(&stopSignals, &StopSignals::stopRequested, [&run](const QString &name) { run.stop(name); });
     const int status = run.exec();
 

@@ -27,9 +27,11 @@ void releaseFreedMemory()
 } // namespace
 
 FetchRun::FetchRun(Clock &clock, FetchLog &log, const QString &configPath)
-    : m_log(log), m_configPath(configPath), m_display(m_state, clock, log), m_cycle(m_state, clock, m_display, {})
+    : m_log(log), m_configPath(configPath), m_display(m_state, clock, log), m_cycle(m_state, clock, m_display, {}),
+      m_resume(log)
 {
-    m_cycle.onFetchEnded = [this](qint16 current, const FetchOutcome &) { fetchEnded(current); };
+    m_cycle.onFetchEnded = [this](qint16 current, const FetchOutcome &outcome) { fetchEnded(current, outcome); };
+    m_cycle.onRoundEnded = [this] { roundEnded(); };
 }
 
 QString FetchRun::loadConfigFile()
@@ -68,10 +70,11 @@ int FetchRun::exec()
     }
     // Run all the same: the directory may be made or mounted later; every
     // picture that cannot be stored is reported.
-    const QString directoryProblem =
-        imageDirectoryProblem(imageDirectoryPath(m_state.settings.ImageDirectory, m_state.ProgramDirectory));
+    const QString imageDirectory = imageDirectoryPath(m_state.settings.ImageDirectory, m_state.ProgramDirectory);
+    const QString directoryProblem = imageDirectoryProblem(imageDirectory);
     if (!directoryProblem.isEmpty())
         m_log.failure(QStringLiteral("Warning: %1: new pictures cannot be stored.").arg(directoryProblem));
+    m_resume.resume(m_state, m_configPath, imageDirectory);
 
     if (m_stoppedBy.isEmpty())
         m_cycle.run();
@@ -81,23 +84,26 @@ int FetchRun::exec()
         m_cycle.waiter().waitUntil(m_state.NextCheckTime, [this] { return !m_stoppedBy.isEmpty(); });
         if (!m_stoppedBy.isEmpty())
             break;
-        m_log.info(QStringLiteral("Round %1 was a run's last; the rounds go on from 1").arg(m_endlessRounds));
+        m_log.info(QStringLiteral("Round %1 was a run's last; the rounds go on from 1").arg(m_state.RoundNumber));
         m_cycle.run();
     }
 
+    m_resume.save(m_state);
     if (m_exitStatus != FetchDone)
         return m_exitStatus;
-    if (!m_stoppedBy.isEmpty())
+    if (!m_stoppedBy.isEmpty()) {
         m_log.info(QStringLiteral("Stopped by ") + m_stoppedBy);
-    else
-        m_log.info(QStringLiteral("Finished after %1 rounds").arg(m_state.RoundNumber));
-    return FetchDone;
+        return FetchDone;
+    }
+    m_log.info(QStringLiteral("Finished after %1 rounds").arg(m_state.RoundNumber));
+    return m_lastRoundFailed ? FetchLastRoundFailed : FetchDone;
 }
 
 bool FetchRun::goesOn() const
 {
-    return m_state.settings.LoopCount == m_endlessRounds && m_state.RoundNumber == m_endlessRounds &&
-           m_stoppedBy.isEmpty() && m_exitStatus == FetchDone;
+    if (!m_stoppedBy.isEmpty() || m_exitStatus != FetchDone)
+        return false;
+    return m_untilStopped || (m_state.settings.LoopCount == m_endlessRounds && m_state.RoundNumber == m_endlessRounds);
 }
 
 void FetchRun::stop(const QString &why)
@@ -108,8 +114,12 @@ void FetchRun::stop(const QString &why)
     m_cycle.stop();
 }
 
-void FetchRun::fetchEnded(qint16 current)
+void FetchRun::fetchEnded(qint16 current, const FetchOutcome &outcome)
 {
+    m_round.count(outcome);
+    // A kill loses at most the fetch in progress.
+    if (outcome.kind == FetchOutcome::Stored)
+        m_resume.save(m_state);
     if (m_display.accessWasDenied() && m_exitStatus == FetchDone) {
         // Every later round would be refused as well: a person must fix them.
         m_exitStatus = FetchAccessDenied;
@@ -120,6 +130,13 @@ void FetchRun::fetchEnded(qint16 current)
     // A moment later the round's replies and its network thread are gone too.
     if (current == m_state.EntryCount)
         QTimer::singleShot(1000, [] { releaseFreedMemory(); });
+}
+
+void FetchRun::roundEnded()
+{
+    m_log.info(m_round.text(m_state.RoundNumber));
+    m_lastRoundFailed = m_round.failed > 0;
+    m_round = RoundSummary();
 }
 
 } // namespace stormtap

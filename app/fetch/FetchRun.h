@@ -1,6 +1,8 @@
 #pragma once
 
 #include "ConsoleDisplay.h"
+#include "ResumeKeeper.h"
+#include "RoundSummary.h"
 #include "retrieval/RetrievalCycle.h"
 #include "state/State.h"
 
@@ -13,16 +15,18 @@ class FetchLog;
 
 // How stormtap-fetch ends.
 enum FetchExitStatus {
-    FetchDone = 0,           // every round fetched, or stopped by SIGINT / SIGTERM
-    FetchUnusableConfig = 2, // GLAVEN.CFG is missing, broken or names nothing to fetch
-    FetchAccessDenied = 3,   // the server rejected the user name and password
+    FetchDone = 0,            // every round fetched, or stopped by SIGINT / SIGTERM
+    FetchUnusableConfig = 2,  // GLAVEN.CFG is missing, broken or names nothing to fetch
+    FetchAccessDenied = 3,    // the server rejected the user name and password
+    FetchLastRoundFailed = 4, // every round fetched, but a fetch of the last one failed
 };
 
 // One run of stormtap-fetch: loads GLAVEN.CFG and runs the retrieval cycle of
 // the Retrieve button on it, printing what the window would show.
 class FetchRun {
 public:
-    // Sequence numbers start at 1, as the window's "Start With" field does.
+    // Sequence numbers start at 1, as the window's "Start With" field does, when
+    // no earlier run is recorded (ResumeKeeper).
     static constexpr qint16 StartWith = 1;
 
     FetchRun(Clock &clock, FetchLog &log, const QString &configPath);
@@ -40,11 +44,15 @@ public:
     // The LoopCount that means "until stopped". A run of the cycle ends after
     // that many rounds; the fetcher then goes on with a new one. Tests lower it.
     void setEndlessRounds(qint16 rounds) { m_endlessRounds = rounds; }
+    // As a service: after the last of GLAVEN.CFG's rounds a new run begins,
+    // whatever their number; only a stop, or a rejected password, ends it.
+    void setUntilStopped(bool untilStopped) { m_untilStopped = untilStopped; }
 
 private:
     QString loadConfigFile();
     bool goesOn() const;
-    void fetchEnded(qint16 current);
+    void fetchEnded(qint16 current, const FetchOutcome &outcome);
+    void roundEnded();
 
     State m_state;
     FetchLog &m_log;
@@ -54,6 +62,10 @@ private:
     QString m_stoppedBy;
     int m_exitStatus = FetchDone;
     qint16 m_endlessRounds = EndlessRounds;
+    bool m_untilStopped = false;
+    ResumeKeeper m_resume;
+    RoundSummary m_round;
+    bool m_lastRoundFailed = false;
 };
 
 } // namespace stormtap

@@ -2,14 +2,13 @@
 
 #include "ImagePathSafety.h"
 #include "LastModifiedTime.h"
+#include "TemporaryImageFiles.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace stormtap {
@@ -24,22 +23,6 @@ QString numberedName(const QString &prefix, int number)
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
-
-// A new file of its own in the directory, named so that it never passes for a
-// picture. The descriptor, or -1 with errno set.
-int createTemporary(const QString &directory, QByteArray *path)
-{
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        *path = nativePath(
-            directory +
-            QStringLiteral(".stormtap-%1.tmp").arg(QRandomGenerator::global()->generate64(), 16, 16, QLatin1Char('0')));
-        // 0666 less the umask, as for any file the program creates.
-        const int fd = ::open(path->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
 
 // Every byte written and on the disk, or errno set.
 bool writeAll(int fd, const QByteArray &bytes)
@@ -122,27 +105,39 @@ bool storeImageFile(const QString &directory, const QString &name, const QString
         *error = QStringLiteral("cannot write %1: %2").arg(name, systemReason(systemError));
         return false;
     };
+    // What a writer killed mid-write left here goes before a new one is made.
+    removeLeftoverTemporaryFiles(directory);
     QByteArray temporary;
-    const int fd = createTemporary(directory, &temporary);
+    const int fd = createTemporaryImageFile(directory, &temporary);
     if (fd < 0)
         return cannotWrite(errno);
+    // A second descriptor keeps the file locked, so that nobody takes it for a
+    // leftover, until it has its name or is gone.
+    const int lock = ::dup(fd);
+    const auto removeTemporary = [&] {
+        ::unlink(temporary.constData());
+        if (lock >= 0)
+            ::close(lock);
+    };
     const bool written = writeAll(fd, bytes);
     const int writeError = errno;
     if (::close(fd) != 0 || !written) {
         const int reason = written ? errno : writeError;
-        ::unlink(temporary.constData());
+        removeTemporary();
         return cannotWrite(reason);
     }
     if (rotate && !rotateSequentialFiles(directory, prefix, error)) {
-        ::unlink(temporary.constData());
+        removeTemporary();
         return false;
     }
     // A rename replaces the name itself: a link there is replaced, not followed.
     if (std::rename(temporary.constData(), nativePath(directory + name).constData()) != 0) {
         const int reason = errno;
-        ::unlink(temporary.constData());
+        removeTemporary();
         return cannotWrite(reason);
     }
+    if (lock >= 0)
+        ::close(lock);
     return true;
 }
 

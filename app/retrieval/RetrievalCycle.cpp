@@ -75,6 +75,8 @@ void RetrievalCycle::run()
 
         if (m_state.StopRequested)
             return;
+        if (onRoundEnded)
+            onRoundEnded();
         if (m_state.RoundNumber == m_state.settings.LoopCount)
             break;
         m_state.RoundNumber = saturatingIncrement(m_state.RoundNumber);

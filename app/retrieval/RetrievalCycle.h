@@ -37,6 +37,8 @@ public:
 
     // Told of every fetch's outcome, for tests and the benchmark.
     std::function<void(qint16 current, const FetchOutcome &outcome)> onFetchEnded;
+    // Told when a round has fetched all its entries (not when STOP ended it).
+    std::function<void()> onRoundEnded;
 
 private:
     void startRound();

@@ -4,12 +4,13 @@
 #include <QString>
 
 // A GLAVEN.CFG for the local radar server of RadarServer.h, as Save writes it:
-// three entries of two sites, sequential names from 1.
+// three entries of two sites, sequential names from 1 unless told otherwise.
 struct FetchConfig {
     quint16 port = 0;
     QByteArray password = "secret";
     QByteArray minutes = "3";
     QByteArray rounds = "2";
+    QByteArray naming = "1"; // sequential; "0" for time-stamp names
     QString imageDirectory;
 
     static constexpr const char *Entries = "\"KENX\"\r\n\"Albany, NY     Base Reflectivity\"\r\n0\r\n"
@@ -19,6 +20,6 @@ struct FetchConfig {
     QByteArray bytes(const QByteArray &entries = Entries) const
     {
         return "\"127.0.0.1\"\r\n" + QByteArray::number(port) + "\r\n\"demo\"\r\n\"" + password + "\"\r\n" + minutes +
-               "\r\n" + rounds + "\r\n1\r\n\"" + imageDirectory.toLocal8Bit() + "/\"\r\n" + entries;
+               "\r\n" + rounds + "\r\n" + naming + "\r\n\"" + imageDirectory.toLocal8Bit() + "/\"\r\n" + entries;
     }
 };

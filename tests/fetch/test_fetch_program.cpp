@@ -2,9 +2,11 @@
 #include "RadarServer.h"
 #include "TestFiles.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QJsonArray>
 #include <QProcess>
+#include <QTcpServer>
 #include <QtTest>
 
 #include <csignal>
@@ -17,6 +19,10 @@ class TestFetchProgram : public QObject {
 private slots:
     void initTestCase()
     {
+        // What the fetcher remembers between runs goes to a home of the test's own.
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_home.filePath("state")));
         QVERIFY(m_server.start({"--user", "demo", "--password", "secret", "--interval-seconds", "36000"}));
     }
     void init() { QCOMPARE(m_server.control("reset"), QByteArray("ok\n")); }
@@ -30,6 +36,16 @@ private slots:
     void failuresWhereTheStreamsMeet();
     void stopSignalEndsAtOnce_data();
     void stopSignalEndsAtOnce();
+    void eachRunGoesOnFromTheLast_data();
+    void eachRunGoesOnFromTheLast();
+    void unusableRecordMeansStartingAfresh_data();
+    void unusableRecordMeansStartingAfresh();
+    void failedLastRoundExits4_data();
+    void failedLastRoundExits4();
+    void serverTextIsPrintedEscaped();
+    void untilStoppedBeginsAnewAfterTheLastRound();
+    void killedRunIsTakenUpByTheNext();
+    void leftoverTemporaryPictureIsRemoved();
 
 private:
     // Started without a display, as on a server.
@@ -56,12 +72,49 @@ private:
                                      "\"KENXanbv.gif\"\r\n\"Albany, NY     Base Velocity\"\r\n1\r\n"));
         return path;
     }
+    // One entry, one round: a run as cron makes it.
+    QString writeOneRoundConfig(const QTemporaryDir &dir, const QTemporaryDir &images, const QByteArray &naming = "1",
+                                quint16 port = 0, const QByteArray &minutes = "3")
+    {
+        FetchConfig config;
+        config.minutes = minutes;
+        config.port = port ? port : m_server.port;
+        config.rounds = "1";
+        config.naming = naming;
+        config.imageDirectory = images.path();
+        const QString path = dir.filePath("GLAVEN.CFG");
+        writeFile(path, config.bytes("\"KENX\"\r\n\"Albany, NY     Base Reflectivity\"\r\n0\r\n"));
+        return path;
+    }
+    // Where the fetcher keeps what it remembers of the runs of `config`.
+    QString recordPath(const QString &config) const
+    {
+        const QByteArray hash = QCryptographicHash::hash(config.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
+        return m_home.filePath("state/stormtap/fetch-" + QString::fromLatin1(hash) + ".json");
+    }
+    struct Finished {
+        int exitCode = -1;
+        QByteArray out, err;
+    };
+    Finished runToTheEnd(const QStringList &arguments)
+    {
+        QProcess process;
+        start(process, QUICK_FETCH_PROGRAM, arguments);
+        Finished result;
+        if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
+            return result;
+        result.exitCode = process.exitCode();
+        result.out = process.readAllStandardOutput();
+        result.err = process.readAllStandardError();
+        return result;
+    }
     static QStringList everyFile(const QString &directory)
     {
         return QDir(directory).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                                          QDir::Name);
     }
 
+    QTemporaryDir m_home;
     RadarServer m_server;
 };
 
@@ -221,6 +274,238 @@ void TestFetchProgram::stopSignalEndsAtOnce()
     if (!duringTransfer)
         QCOMPARE(readFile(images.filePath("KENXanb1.gif")), m_server.image("KENXanbv.gif"));
     QCOMPARE(m_server.requests().size(), 2);
+}
+
+void TestFetchProgram::eachRunGoesOnFromTheLast_data()
+{
+    QTest::addColumn<QByteArray>("naming");
+    QTest::newRow("sequential names") << QByteArray("1");
+    QTest::newRow("time-stamp names") << QByteArray("0");
+}
+
+// Three runs of one round, as cron would start them, with a new picture before
+// each; a fourth with none asks only whether there is one.
+void TestFetchProgram::eachRunGoesOnFromTheLast()
+{
+    QFETCH(QByteArray, naming);
+    QTemporaryDir dir, images;
+    const QString config = writeOneRoundConfig(dir, images, naming);
+    QStringList lastModified, expectedFiles;
+    QList<QByteArray> pictures;
+    for (int run = 1; run <= 4; ++run) {
+        if (run > 1 && run < 4) // a new minute, so that time-stamp names differ too
+            QCOMPARE(m_server.control("advance?seconds=60").isEmpty(), false);
+        const QString lm = m_server.stats().value("lastModified").toString();
+        const Finished finished = runToTheEnd({"--config", config});
+        QCOMPARE(finished.exitCode, 0);
+        QCOMPARE(finished.err, QByteArray());
+        if (run < 4) {
+            lastModified << lm;
+            pictures << m_server.image("KENX");
+            expectedFiles << (naming == "1" ? QString("KENX%1.gif").arg(run)
+                                            : "KENX_" + lm.mid(17, 2) + lm.mid(20, 2) + ".gif");
+            QVERIFY2(finished.out.contains(" KENX ... " + lm.toLatin1() + " -  #" + QByteArray::number(run)),
+                     finished.out.constData());
+            QVERIFY2(finished.out.contains(" Round 1: 1 stored, 0 unchanged, 0 failed\n"), finished.out.constData());
+        } else {
+            QVERIFY2(finished.out.contains(" KENX -- Repeat " + lm.right(12).toLatin1() + " #3\n"),
+                     finished.out.constData());
+            QVERIFY2(finished.out.contains(" Round 1: 0 stored, 1 unchanged, 0 failed\n"), finished.out.constData());
+        }
+        QVERIFY2(finished.out.contains(run == 1 ? " Starting afresh: no earlier run is recorded in "
+                                                : " Going on from the run recorded in "),
+                 finished.out.constData());
+    }
+
+    // Each run but the first asked with the newest stored picture's time.
+    const QJsonArray requests = m_server.requests();
+    QCOMPARE(requests.size(), 4);
+    const QList<QJsonValue> sent{QJsonValue::Null, lastModified[0], lastModified[1], lastModified[2]};
+    const QList<int> statuses{200, 200, 200, 304};
+    for (int i = 0; i < 4; ++i) {
+        QCOMPARE(requests[i].toObject().value("If-Modified-Since"), sent[i]);
+        QCOMPARE(requests[i].toObject().value("status").toInt(), statuses[i]);
+    }
+    expectedFiles.sort();
+    QCOMPARE(everyFile(images.path()), expectedFiles);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(readFile(images.filePath(naming == "1" ? QString("KENX%1.gif").arg(i + 1)
+                                                        : "KENX_" + lastModified[i].mid(17, 2) +
+                                                              lastModified[i].mid(20, 2) + ".gif")),
+                 pictures[i]);
+}
+
+void TestFetchProgram::unusableRecordMeansStartingAfresh_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("corrupt") << "corrupt"
+                             << "Starting afresh: cannot use ";
+    QTest::newRow("cut short") << "cut short"
+                               << "Starting afresh: cannot use ";
+    QTest::newRow("unreadable: a directory in its place") << "directory"
+                                                          << "Starting afresh: cannot use ";
+    QTest::newRow("another GLAVEN.CFG's") << "foreign"
+                                          << " is the record of /elsewhere/GLAVEN.CFG";
+}
+
+// Whatever stands where the record should be, the run starts afresh, says so
+// in one line, and fetches as a first run does.
+void TestFetchProgram::unusableRecordMeansStartingAfresh()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, notice);
+    QTemporaryDir dir, images;
+    const QString config = writeOneRoundConfig(dir, images);
+    // A good record of a run that stored picture 5 with the current Last-Modified.
+    const QString lm = m_server.stats().value("lastModified").toString();
+    QJsonObject record{
+        {"format", "stormtap-fetch resume record 1"},
+        {"config", config},
+        {"server", "127.0.0.1"},
+        {"port", int(m_server.port)},
+        {"imageDirectory", images.path() + "/"},
+        {"entries", QJsonArray{QJsonObject{{"imagePath", "KENX"}, {"lastModified", lm}, {"sequenceNumber", 6}}}}};
+    const QString path = recordPath(config);
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    const QByteArray good = QJsonDocument(record).toJson();
+    if (kind == "corrupt") {
+        QVERIFY(writeFile(path, QByteArray("\x89PNG\r\n\x1a\n\0\0garbage", 17)));
+    } else if (kind == "cut short") {
+        QVERIFY(writeFile(path, good.left(good.size() / 2)));
+    } else if (kind == "directory") {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        record.insert("config", "/elsewhere/GLAVEN.CFG");
+        QVERIFY(writeFile(path, QJsonDocument(record).toJson()));
+    }
+
+    const Finished finished = runToTheEnd({"--config", config});
+    QCOMPARE(finished.exitCode, 0);
+    const QList<QByteArray> errors = finished.err.trimmed().split('\n');
+    QVERIFY2(errors.first().contains(notice.toUtf8()) && errors.first().contains(path.toUtf8()),
+             finished.err.constData());
+    QCOMPARE(m_server.requests().size(), 1);
+    QCOMPARE(m_server.requests()[0].toObject().value("If-Modified-Since"), QJsonValue(QJsonValue::Null));
+    QCOMPARE(everyFile(images.path()), QStringList{"KENX1.gif"});
+    if (kind == "directory") {
+        QVERIFY2(errors.size() == 2 && errors[1].contains("The next run starts afresh."), finished.err.constData());
+    } else {
+        // The run's own record has taken the place of the bad one.
+        QCOMPARE(errors.size(), 1);
+        QVERIFY2(runToTheEnd({"--config", config}).out.contains(" Round 1: 0 stored, 1 unchanged, 0 failed\n"),
+                 "the record written was not taken up");
+    }
+}
+
+void TestFetchProgram::failedLastRoundExits4_data()
+{
+    QTest::addColumn<bool>("serverStopped");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("summary");
+    QTest::newRow("server stopped") << true << 4 << QByteArray(" Round 1: 0 stored, 0 unchanged, 1 failed\n");
+    QTest::newRow("nothing new: not modified")
+        << false << 0 << QByteArray(" Round 1: 0 stored, 1 unchanged, 0 failed\n");
+}
+
+void TestFetchProgram::failedLastRoundExits4()
+{
+    QFETCH(bool, serverStopped);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, summary);
+    QTemporaryDir dir, images;
+    quint16 port = 0;
+    if (serverStopped) {
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        port = closed.serverPort();
+    }
+    const QString config = writeOneRoundConfig(dir, images, "1", port);
+    if (!serverStopped)
+        QCOMPARE(runToTheEnd({"--config", config}).exitCode, 0); // stores the picture
+    const Finished finished = runToTheEnd({"--config", config});
+    QCOMPARE(finished.exitCode, exitCode);
+    QVERIFY2(finished.out.contains(summary), finished.out.constData());
+    QCOMPARE(finished.err.contains(" KENX -- Failed "), serverStopped);
+}
+
+// Whatever a server puts in its Last-Modified, standard output stays text.
+void TestFetchProgram::serverTextIsPrintedEscaped()
+{
+    QTemporaryDir dir, images;
+    static const char raw[] = "Tue, 15 Nov 1994 08:12:31 GMT\x1b]0;owned\x07\x1b[2J\0\x9b"
+                              "1m";
+    const QByteArray lastModified(raw, sizeof raw - 1);
+    QCOMPARE(m_server.control("misbehave?path=KENX&mode=lastmodified&count=1&hex=" + lastModified.toHex()),
+             QByteArray("ok\n"));
+    const Finished finished = runToTheEnd({"--config", writeOneRoundConfig(dir, images)});
+    QCOMPARE(finished.exitCode, 0);
+    const QByteArray line = " KENX ... Tue, 15 Nov 1994 08:12:31 "
+                            "GMT\\x1b]0;owned\\x07\\x1b[2J\\x00\\x9b1m -  #1\n";
+    QVERIFY2(finished.out.contains(line), finished.out.toPercentEncoding(" \n,.:;#-/[]\\").constData());
+    for (const char control : {'\x1b', '\x07', '\0', '\r'})
+        QVERIFY(!finished.out.contains(control));
+    QVERIFY(QString::fromUtf8(finished.out).toUtf8() == finished.out); // valid UTF-8 throughout
+    QCOMPARE(everyFile(images.path()), QStringList{"KENX1.gif"});
+}
+
+// As the service runs it: one round a run, and a new run after each, until
+// SIGTERM. Rounds 0 minutes apart start a second apart, a pause that passes at once.
+void TestFetchProgram::untilStoppedBeginsAnewAfterTheLastRound()
+{
+    QTemporaryDir dir, images;
+    QProcess process;
+    start(process, QUICK_FETCH_PROGRAM, {"--until-stopped", "--config", writeOneRoundConfig(dir, images, "1", 0, "0")});
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).count("Round 1 was a run's last") >= 2, 30000);
+    QCOMPARE(process.state(), QProcess::Running);
+    QCOMPARE(::kill(pid_t(process.processId()), SIGTERM), 0);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitCode(), 0);
+    out += process.readAllStandardOutput();
+    QVERIFY2(out.endsWith(" Stopped by SIGTERM\n"), out.constData());
+    QVERIFY(m_server.requests().size() >= 3);
+    QCOMPARE(everyFile(images.path()), QStringList{"KENX1.gif"});
+}
+
+// SIGKILL, as a crash or the out-of-memory killer would: the next start (the
+// unit's restart) goes on from the picture stored before it.
+void TestFetchProgram::killedRunIsTakenUpByTheNext()
+{
+    QTemporaryDir dir, images;
+    const QString config = writeOneRoundConfig(dir, images, "1", 0, "0");
+    QProcess process;
+    start(process, QUICK_FETCH_PROGRAM, {"--until-stopped", "--config", config});
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).contains(" KENX ... "), 20000);
+    process.kill();
+    QVERIFY(process.waitForFinished(10000));
+    const QString lm = m_server.stats().value("lastModified").toString();
+    const int before = m_server.requests().size();
+
+    const Finished next = runToTheEnd({"--config", config});
+    QCOMPARE(next.exitCode, 0);
+    QVERIFY2(next.out.contains(" KENX -- Repeat " + lm.right(12).toLatin1() + " #1\n"), next.out.constData());
+    const QJsonArray requests = m_server.requests();
+    QCOMPARE(requests.size(), before + 1);
+    QCOMPARE(requests.last().toObject().value("If-Modified-Since").toString(), lm);
+    QCOMPARE(requests.last().toObject().value("status").toInt(), 304);
+    QCOMPARE(everyFile(images.path()), QStringList{"KENX1.gif"});
+}
+
+// What a writer killed between its write and its rename left goes with the
+// next picture; a file of another's stays.
+void TestFetchProgram::leftoverTemporaryPictureIsRemoved()
+{
+    QTemporaryDir dir, images;
+    const QString leftover = images.filePath(".stormtap-00000000deadbeef.tmp");
+    const QString foreign = images.filePath(".stormtap-mine.tmp");
+    QVERIFY(writeFile(leftover, m_server.image("KENX").left(3000)));
+    QVERIFY(writeFile(foreign, "someone else's"));
+    const Finished finished = runToTheEnd({"--config", writeOneRoundConfig(dir, images)});
+    QCOMPARE(finished.exitCode, 0);
+    QCOMPARE(everyFile(images.path()), (QStringList{".stormtap-mine.tmp", "KENX1.gif"}));
+    QCOMPARE(readFile(foreign), QByteArray("someone else's"));
 }
 
 QTEST_GUILESS_MAIN(TestFetchProgram)

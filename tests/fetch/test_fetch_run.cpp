@@ -4,6 +4,7 @@
 #include "FetchRun.h"
 #include "RadarServer.h"
 #include "RecordingDisplay.h"
+#include "ResumeRecord.h"
 #include "TestFiles.h"
 #include "config/ConfigReader.h"
 #include "retrieval/RetrievalCycle.h"
@@ -41,6 +42,12 @@ struct FetchRig {
     FetchLog log{out, err, clock};
 };
 
+// The first line of a run with no earlier one recorded.
+QString freshStart(const QString &config)
+{
+    return "Starting afresh: no earlier run is recorded in " + resumeRecordPath(config);
+}
+
 QStringList files(const QString &directory)
 {
     return QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
@@ -65,6 +72,10 @@ class TestFetchRun : public QObject {
 private slots:
     void initTestCase()
     {
+        // What the fetcher remembers between runs goes to a home of the test's own.
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(m_home.filePath("state")));
         // One generation of pictures for the whole test: every run sees the same bytes.
         QVERIFY(m_server.start({"--user", "demo", "--password", "secret", "--interval-seconds", "36000"}));
     }
@@ -98,6 +109,7 @@ private:
         return result;
     }
 
+    QTemporaryDir m_home;
     RadarServer m_server;
 };
 
@@ -126,6 +138,7 @@ void TestFetchRun::twoRoundsAsTheWindowRunsThem()
 
     const QString failure = "2024-05-01 12:00:09 KABRxn1 -- Failed 500";
     const QStringList everything{
+        "2024-05-01 12:00:00 " + freshStart(fetchConfig),
         "2024-05-01 12:00:00 Round 1 of 2, next round at 2024-05-01 12:03:00",
         "2024-05-01 12:00:00 Getting Albany, NY     Base Reflectivity",
         "2024-05-01 12:00:04 KENX ... " + lm + " -  #1",
@@ -133,6 +146,7 @@ void TestFetchRun::twoRoundsAsTheWindowRunsThem()
         "2024-05-01 12:00:08 KENXanb ... " + lm + " -  #1",
         "2024-05-01 12:00:08 Getting Aberdeen, SD   1-Hr Precip Total",
         failure,
+        "2024-05-01 12:00:09 Round 1: 2 stored, 0 unchanged, 1 failed",
         "2024-05-01 12:03:00 Round 2 of 2",
         "2024-05-01 12:03:00 Getting Albany, NY     Base Reflectivity",
         "2024-05-01 12:03:04 KENX -- Repeat " + lm.right(12) + " #1",
@@ -140,6 +154,7 @@ void TestFetchRun::twoRoundsAsTheWindowRunsThem()
         "2024-05-01 12:03:08 KENXanb -- Repeat " + lm.right(12) + " #1",
         "2024-05-01 12:03:08 Getting Aberdeen, SD   1-Hr Precip Total",
         "2024-05-01 12:03:12 KABRxn1 ... " + lm + " -  #1",
+        "2024-05-01 12:03:12 Round 2: 1 stored, 2 unchanged, 0 failed",
         "2024-05-01 12:03:14 Finished after 2 rounds",
     };
     QCOMPARE(fetch.outLines(), quiet ? QStringList() : everything);
@@ -186,7 +201,7 @@ void TestFetchRun::everyFailureGoesToStandardErrorOnce()
     const QString path = writeConfig(dir, settings, "\"KENX\"\r\n\"Albany, NY     Base Reflectivity\"\r\n0\r\n");
     FetchRig fetch;
     FetchRun run(fetch.clock, fetch.log, path);
-    QCOMPARE(run.exec(), int(FetchDone));
+    QCOMPARE(run.exec(), int(FetchLastRoundFailed));
 
     // One line on standard error, also among the others on standard output.
     const QStringList errors = fetch.errLines();
@@ -225,7 +240,7 @@ void TestFetchRun::missingImageDirectoryIsToldAndTheRunGoesOn()
     const QString path = writeConfig(dir, settings, "\"KENX\"\r\n\"Albany, NY     Base Reflectivity\"\r\n0\r\n");
     FetchRig fetch;
     FetchRun run(fetch.clock, fetch.log, path);
-    QCOMPARE(run.exec(), int(FetchDone));
+    QCOMPARE(run.exec(), int(FetchLastRoundFailed));
 
     const QStringList errors = fetch.errLines();
     QCOMPARE(errors.size(), 2);
@@ -254,16 +269,20 @@ void TestFetchRun::endlessRoundsGoOnPastARunsLast()
     // The fake clock still jumps over the wait that the stop ends.
     QVERIFY2(!lines.isEmpty() && lines.takeLast().endsWith(" Stopped by SIGTERM"), qPrintable(lines.join('\n')));
     QCOMPARE(lines, (QStringList{
+                        "2024-05-01 12:00:00 " + freshStart(path),
                         "2024-05-01 12:00:00 Round 1 of 2, next round at 2024-05-01 12:03:00",
                         "2024-05-01 12:00:00 Getting Albany, NY     Base Reflectivity",
                         "2024-05-01 12:00:04 KENX ... " + lm + " -  #1",
+                        "2024-05-01 12:00:04 Round 1: 1 stored, 0 unchanged, 0 failed",
                         "2024-05-01 12:03:00 Round 2 of 2",
                         "2024-05-01 12:03:00 Getting Albany, NY     Base Reflectivity",
                         "2024-05-01 12:03:04 KENX -- Repeat " + lm.right(12) + " #1",
+                        "2024-05-01 12:03:04 Round 2: 0 stored, 1 unchanged, 0 failed",
                         "2024-05-01 12:06:00 Round 2 was a run's last; the rounds go on from 1",
                         "2024-05-01 12:06:00 Round 1 of 2, next round at 2024-05-01 12:09:00",
                         "2024-05-01 12:06:00 Getting Albany, NY     Base Reflectivity",
                         "2024-05-01 12:06:04 KENX -- Repeat " + lm.right(12) + " #1",
+                        "2024-05-01 12:06:04 Round 1: 0 stored, 1 unchanged, 0 failed",
                     }));
     // The new run asks as the old one would have: only for a changed picture.
     const QJsonArray requests = m_server.requests();
@@ -297,7 +316,8 @@ void TestFetchRun::roundLineNamesTheRounds()
             run.stop("SIGINT");
     };
     QCOMPARE(run.exec(), int(FetchDone));
-    QCOMPARE(fetch.outLines().value(0), "2024-05-01 12:00:00 " + line);
+    QCOMPARE(fetch.outLines().value(0), "2024-05-01 12:00:00 " + freshStart(path));
+    QCOMPARE(fetch.outLines().value(1), "2024-05-01 12:00:00 " + line);
 }
 
 void TestFetchRun::unusableConfigIsNamed_data()

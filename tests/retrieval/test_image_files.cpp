@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace stormtap;
 
@@ -32,6 +34,8 @@ private slots:
     void whateverStandsInPlaceIsReplaced();
     void fullDiskKeepsEveryFile_data();
     void fullDiskKeepsEveryFile();
+    void leftoverTemporaryFilesGoWithTheNextStore_data();
+    void leftoverTemporaryFilesGoWithTheNextStore();
 };
 
 void TestImageFiles::prefixIsTheFirstSevenCharacters_data()
@@ -298,6 +302,59 @@ void TestImageFiles::fullDiskKeepsEveryFile()
     for (const QString &file : files)
         QCOMPARE(readFile(disk.path() + file), file.toLatin1());
     QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).size(), files.size() + 1); // and the filler
+}
+
+void TestImageFiles::leftoverTemporaryFilesGoWithTheNextStore_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("old");
+    QTest::addColumn<bool>("heldByItsWriter");
+    QTest::addColumn<bool>("removed");
+    const QString ours = ".stormtap-0123456789abcdef.tmp";
+    QTest::newRow("left by a writer killed before the rename")
+        << ours << QByteArray("GIF87a") << false << false << true;
+    QTest::newRow("empty and an hour old") << ours << QByteArray() << true << false << true;
+    QTest::newRow("empty and new: its writer may not hold it yet") << ours << QByteArray() << false << false << false;
+    QTest::newRow("a live writer's") << ours << QByteArray("GIF87a") << true << true << false;
+    QTest::newRow("foreign: not hexadecimal")
+        << ".stormtap-notes-of-mine.tmp" << QByteArray("x") << true << false << false;
+    QTest::newRow("foreign: capital digits")
+        << ".stormtap-0123456789ABCDEF.tmp" << QByteArray("x") << true << false << false;
+    QTest::newRow("foreign: a backup of ours") << ours + "~" << QByteArray("x") << true << false << false;
+    QTest::newRow("foreign: not hidden") << ours.mid(1) << QByteArray("x") << true << false << false;
+}
+
+// A writer killed between its write and its rename leaves a temporary file; the
+// next picture stored in that directory removes it, and nothing else.
+void TestImageFiles::leftoverTemporaryFilesGoWithTheNextStore()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(bool, old);
+    QFETCH(bool, heldByItsWriter);
+    QFETCH(bool, removed);
+    QTemporaryDir dir;
+    const QString directory = dir.path() + QDir::separator();
+    QFile planted(directory + name);
+    QVERIFY(planted.open(QIODevice::WriteOnly));
+    QCOMPARE(planted.write(content), content.size());
+    planted.flush();
+    if (old)
+        QVERIFY(planted.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime));
+    // A lock of its own open file: to the store, another process's.
+    if (heldByItsWriter)
+        QCOMPARE(::flock(planted.handle(), LOCK_EX | LOCK_NB), 0);
+    else
+        planted.close();
+
+    QString error;
+    QVERIFY2(storeImageFile(directory, "KENX1.gif", "KENX", false, "GIF87a-new", &error), qPrintable(error));
+    QStringList expected{"KENX1.gif"};
+    if (!removed)
+        expected << name;
+    expected.sort();
+    QCOMPARE(QDir(directory).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
 }
 
 QTEST_GUILESS_MAIN(TestImageFiles)

@@ -219,6 +219,8 @@ void RadarServerTest::misbehavesOnRequest_data()
     QTest::newRow("gzip") << "mode=gzip" << 200 << -1 << QByteArray("GIF87a") << true;
     QTest::newRow("trickle") << "mode=trickle&ms=50&chunks=5" << 200 << -1 << QByteArray("GIF87a") << true;
     QTest::newRow("delay") << "mode=delay&ms=50" << 200 << -1 << QByteArray("GIF87a") << true;
+    QTest::newRow("chosen Last-Modified")
+        << "mode=lastmodified&hex=1b07004142" << 200 << -1 << QByteArray("GIF87a") << true;
 }
 
 void RadarServerTest::misbehavesOnRequest()

@@ -253,6 +253,7 @@ HttpReply HttpServer::misbehave(const Misbehaviour &m, const QString &path)
         reply.trickleChunks = m.chunks;
         return reply;
     }
+    case Mode::LastModified: return gifReply(m_store->image(path), m.value);
     case Mode::Delay:
     case Mode::Drop: break;
     }
@@ -280,7 +281,11 @@ HttpReply HttpServer::control(const QString &command, const QList<QPair<QString,
         return textReply(200, "ok\n");
     }
     if (command == QLatin1String("advance")) {
-        m_store->advance();
+        int seconds = 1;
+        for (const auto &[name, value] : query)
+            if (name == QLatin1String("seconds"))
+                seconds = qBound(1, value.toInt(), 366 * 24 * 3600);
+        m_store->advance(seconds);
         return textReply(200, m_store->lastModified() + '\n');
     }
     if (command == QLatin1String("stats")) {

@@ -46,10 +46,10 @@ quint64 ImageStore::generation()
     return m_generation;
 }
 
-void ImageStore::advance()
+void ImageStore::advance(int minSeconds)
 {
     const QDateTime now = nowToTheSecond();
-    m_generationTime = qMax(now, m_generationTime.addSecs(1));
+    m_generationTime = qMax(now, m_generationTime.addSecs(qMax(1, minSeconds)));
     ++m_generation;
     m_cache.clear();
 }

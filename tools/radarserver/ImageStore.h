@@ -28,9 +28,10 @@ public:
     QByteArray lastModified();
     quint64 generation();
 
-    // Starts a new generation now; its time is at least one second after the
-    // previous one, so Last-Modified always changes.
-    void advance();
+    // Starts a new generation now; its time is at least `minSeconds` (one or
+    // more) after the previous one, so Last-Modified always changes, and can be
+    // made to name another minute.
+    void advance(int minSeconds = 1);
 
     static QByteArray httpDate(const QDateTime &time);
 

@@ -23,6 +23,7 @@ const ModeName ModeNames[] = {
     {Misbehaviour::Mode::Chunked, "chunked"},
     {Misbehaviour::Mode::Huge, "huge"},
     {Misbehaviour::Mode::Trickle, "trickle"},
+    {Misbehaviour::Mode::LastModified, "lastmodified"},
 };
 
 bool parseNumber(const QString &text, qint64 min, qint64 max, qint64 *value)
@@ -30,6 +31,16 @@ bool parseNumber(const QString &text, qint64 min, qint64 max, qint64 *value)
     bool ok = false;
     *value = text.toLongLong(&ok);
     return ok && *value >= min && *value <= max;
+}
+
+bool isHex(const QString &text)
+{
+    if (text.size() % 2 != 0)
+        return false;
+    for (const QChar c : text)
+        if (!c.isDigit() && !(c.toLower() >= QLatin1Char('a') && c.toLower() <= QLatin1Char('f')))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -80,6 +91,8 @@ std::optional<Misbehaviour> Misbehaviour::parse(const QList<QPair<QString, QStri
             result.chunks = int(number);
         } else if (name == QLatin1String("count") && parseNumber(value, -1, 1000000, &number)) {
             result.count = int(number);
+        } else if (name == QLatin1String("hex") && isHex(value)) {
+            result.value = QByteArray::fromHex(value.toLatin1());
         } else if (name != QLatin1String("path")) {
             *error = QStringLiteral("bad parameter %1=%2").arg(name, value);
             return std::nullopt;

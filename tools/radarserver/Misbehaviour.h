@@ -25,6 +25,7 @@ struct Misbehaviour {
         Chunked,         // the picture and filler in chunked encoding, `bytes` long (default: no end)
         Huge,            // a body of `bytes` (default 65 MiB) made while it is sent
         Trickle,         // the body in `chunks` pieces (default 10) spread over `ms`
+        LastModified,    // the picture with the bytes of `value` as its Last-Modified
     };
     enum class DropPoint { Request, Headers, Body };
 
@@ -34,10 +35,11 @@ struct Misbehaviour {
     qint64 bytes = -1; // -1: the mode's default
     int chunks = 10;
     DropPoint at = DropPoint::Body;
-    int count = -1; // replies still to spoil; -1: until reset
+    int count = -1;   // replies still to spoil; -1: until reset
+    QByteArray value; // any bytes, given in hexadecimal so that none is lost on the way
 
-    // Parses "mode" and the optional "code", "ms", "bytes", "chunks", "at" and
-    // "count" from name-value pairs.
+    // Parses "mode" and the optional "code", "ms", "bytes", "chunks", "at",
+    // "count" and "hex" from name-value pairs.
     static std::optional<Misbehaviour> parse(const QList<QPair<QString, QString>> &fields, QString *error);
     static QString modeName(Mode mode);
 };

@@ -1,0 +1,53 @@
+#include "ResumeKeeper.h"
+
+#include "FetchLog.h"
+#include "state/State.h"
+
+#include <QDir>
+
+namespace stormtap {
+
+void ResumeKeeper::resume(State &state, const QString &configPath, const QString &imageDirectory)
+{
+    m_path = resumeRecordPath(configPath);
+    m_configPath = configPath;
+    m_imageDirectory = imageDirectory;
+    const QString shown = QDir::toNativeSeparators(m_path);
+    const LoadedResumeRecord earlier = readResumeRecord(m_path);
+    if (earlier.missing) {
+        m_log.info(QStringLiteral("Starting afresh: no earlier run is recorded in %1").arg(shown));
+        return;
+    }
+    if (!earlier.problem.isEmpty()) {
+        m_log.warning(QStringLiteral("Starting afresh: cannot use %1: %2").arg(shown, earlier.problem));
+        return;
+    }
+    if (earlier.record.configPath != configPath) {
+        m_log.warning(QStringLiteral("Starting afresh: %1 is the record of %2")
+                          .arg(shown, QDir::toNativeSeparators(earlier.record.configPath)));
+        return;
+    }
+    const int resumed = resumeEntries(earlier.record, recordOf(state, configPath, imageDirectory), state);
+    if (resumed == 0) {
+        m_log.info(QStringLiteral("Starting afresh: the server, the image directory or the fetch list changed "
+                                  "since the run recorded in %1")
+                       .arg(shown));
+        return;
+    }
+    m_log.info(QStringLiteral("Going on from the run recorded in %1 (%2 of %3 entries)")
+                   .arg(shown)
+                   .arg(resumed)
+                   .arg(state.EntryCount));
+}
+
+void ResumeKeeper::save(const State &state)
+{
+    if (m_path.isEmpty())
+        return;
+    const QString problem = writeResumeRecord(m_path, recordOf(state, m_configPath, m_imageDirectory));
+    if (!problem.isEmpty() && !m_saveFailed)
+        m_log.warning(QStringLiteral("Warning: %1 The next run starts afresh.").arg(problem));
+    m_saveFailed = !problem.isEmpty();
+}
+
+} // namespace stormtap

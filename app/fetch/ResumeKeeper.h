@@ -1,0 +1,32 @@
+#pragma once
+
+#include "ResumeRecord.h"
+
+#include <QString>
+
+namespace stormtap {
+
+class FetchLog;
+struct State;
+
+// Keeps a run's resume record: takes up the last run's at the start, saying in
+// one line how the run begins, and saves the run's as it goes. A record that
+// cannot be read or saved costs the next run its head start, never this run.
+class ResumeKeeper {
+public:
+    explicit ResumeKeeper(FetchLog &log) : m_log(log) {}
+
+    // After GLAVEN.CFG has been loaded into `state`.
+    void resume(State &state, const QString &configPath, const QString &imageDirectory);
+    // After every stored picture and when the run ends.
+    void save(const State &state);
+
+private:
+    FetchLog &m_log;
+    QString m_path;
+    QString m_configPath;
+    QString m_imageDirectory;
+    bool m_saveFailed = false; // told once, until a save succeeds again
+};
+
+} // namespace stormtap

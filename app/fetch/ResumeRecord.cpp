@@ -1,0 +1,177 @@
+#include "ResumeRecord.h"
+
+#include "catalogue/UserFile.h"
+#include "state/State.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <optional>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace stormtap {
+
+namespace {
+
+const QLatin1String Format("stormtap-fetch resume record 1");
+
+// 1000 entries of a few hundred bytes each fit many times over.
+constexpr qint64 MaxRecordBytes = qint64(4) * 1024 * 1024;
+
+QString stateDirectory()
+{
+    // Relative values are to be ignored, as the base directory specification says.
+    const QString xdg = QFile::decodeName(qgetenv("XDG_STATE_HOME"));
+    const QString base = QDir::isAbsolutePath(xdg) ? xdg : QDir::homePath() + QStringLiteral("/.local/state");
+    return QDir::cleanPath(base + QStringLiteral("/stormtap"));
+}
+
+bool isSequenceNumber(const QJsonValue &value)
+{
+    return value.isDouble() && value.toDouble() == double(qint64(value.toDouble())) && value.toDouble() >= -32768 &&
+           value.toDouble() <= 32767;
+}
+
+std::optional<ResumeRecord> parse(const QByteArray &bytes)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    const QJsonObject object = document.object();
+    if (error.error != QJsonParseError::NoError || object.value("format").toString() != Format ||
+        !object.value("config").isString() || !object.value("server").isString() || !object.value("port").isDouble() ||
+        !object.value("imageDirectory").isString() || !object.value("entries").isArray())
+        return std::nullopt;
+    ResumeRecord record;
+    record.configPath = object.value("config").toString();
+    record.server = object.value("server").toString();
+    record.port = object.value("port").toInt();
+    record.imageDirectory = object.value("imageDirectory").toString();
+    const QJsonArray entries = object.value("entries").toArray();
+    if (entries.size() > SelectionSlots)
+        return std::nullopt;
+    for (const QJsonValue &value : entries) {
+        const QJsonObject entry = value.toObject();
+        if (!entry.value("imagePath").isString() || !entry.value("lastModified").isString() ||
+            !isSequenceNumber(entry.value("sequenceNumber")))
+            return std::nullopt;
+        record.entries.push_back(ResumeEntry{entry.value("imagePath").toString(),
+                                             entry.value("lastModified").toString(),
+                                             qint16(entry.value("sequenceNumber").toInt())});
+    }
+    return record;
+}
+
+QByteArray recordBytes(const ResumeRecord &record)
+{
+    QJsonArray entries;
+    for (const ResumeEntry &entry : record.entries)
+        entries.append(QJsonObject{{"imagePath", entry.imagePath},
+                                   {"lastModified", entry.lastModified},
+                                   {"sequenceNumber", entry.sequenceNumber}});
+    const QJsonObject object{{"format", Format},
+                             {"config", record.configPath},
+                             {"server", record.server},
+                             {"port", record.port},
+                             {"imageDirectory", record.imageDirectory},
+                             {"entries", entries}};
+    return QJsonDocument(object).toJson();
+}
+
+} // namespace
+
+QString resumeRecordPath(const QString &configPath)
+{
+    const QByteArray hash =
+        QCryptographicHash::hash(QFileInfo(configPath).absoluteFilePath().toUtf8(), QCryptographicHash::Sha256)
+            .toHex()
+            .left(32);
+    return stateDirectory() + QStringLiteral("/fetch-") + QString::fromLatin1(hash) + QStringLiteral(".json");
+}
+
+LoadedResumeRecord readResumeRecord(const QString &path)
+{
+    LoadedResumeRecord result;
+    const UserFile file = readUserFile(path, MaxRecordBytes);
+    result.missing = file.missing;
+    if (!file.problem.isEmpty()) {
+        result.problem = file.problem;
+        return result;
+    }
+    const std::optional<ResumeRecord> record = parse(file.bytes);
+    if (record)
+        result.record = *record;
+    else
+        result.problem = QStringLiteral("it holds no record of stormtap-fetch");
+    return result;
+}
+
+QString writeResumeRecord(const QString &path, const ResumeRecord &record)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("Cannot make %1.").arg(QDir::toNativeSeparators(folder));
+    const QString special = specialFileProblem(path);
+    if (!special.isEmpty())
+        return QStringLiteral("Cannot save %1: %2.").arg(shown, special);
+    // Unbuffered and synced, as GLAVEN.CFG is: a full disk fails the write, never
+    // the commit of an empty file.
+    const QByteArray bytes = recordBytes(record);
+    QSaveFile file(path);
+    QString reason;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.flush())
+        reason = file.errorString();
+    else if (::fsync(file.handle()) != 0)
+        reason = QString::fromLocal8Bit(std::strerror(errno));
+    else if (!file.commit())
+        reason = file.errorString();
+    if (!reason.isEmpty())
+        return QStringLiteral("Cannot save %1: %2.").arg(shown, reason);
+    return QString();
+}
+
+ResumeRecord recordOf(const State &state, const QString &configPath, const QString &imageDirectory)
+{
+    ResumeRecord record;
+    record.configPath = configPath;
+    record.server = state.settings.Server;
+    record.port = state.settings.Port;
+    record.imageDirectory = imageDirectory;
+    for (qint16 i = 1; i <= state.EntryCount; ++i) {
+        const SelectionEntry &entry = state.Selections[i];
+        record.entries.push_back(ResumeEntry{entry.ImagePath, entry.LastModified, entry.SequenceNumber});
+    }
+    return record;
+}
+
+int resumeEntries(const ResumeRecord &earlier, const ResumeRecord &current, State &state)
+{
+    if (earlier.configPath != current.configPath || earlier.server != current.server || earlier.port != current.port ||
+        earlier.imageDirectory != current.imageDirectory)
+        return 0;
+    std::vector<bool> used(earlier.entries.size(), false);
+    int resumed = 0;
+    for (qint16 i = 1; i <= state.EntryCount; ++i) {
+        SelectionEntry &entry = state.Selections[i];
+        for (size_t k = 0; k < earlier.entries.size(); ++k) {
+            if (used[k] || earlier.entries[k].imagePath != entry.ImagePath)
+                continue;
+            used[k] = true;
+            entry.LastModified = earlier.entries[k].lastModified;
+            entry.SequenceNumber = earlier.entries[k].sequenceNumber;
+            ++resumed;
+            break;
+        }
+    }
+    return resumed;
+}
+
+} // namespace stormtap
