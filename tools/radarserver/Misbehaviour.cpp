@@ -23,6 +23,7 @@ const ModeName ModeNames[] = {
     {Misbehaviour::Mode::Chunked, "chunked"},
     {Misbehaviour::Mode::Huge, "huge"},
     {Misbehaviour::Mode::Trickle, "trickle"},
+    {Misbehaviour::Mode::Interim, "interim"},
 };
 
 bool parseNumber(const QString &text, qint64 min, qint64 max, qint64 *value)

@@ -25,6 +25,7 @@ struct Misbehaviour {
         Chunked,         // the picture and filler in chunked encoding, `bytes` long (default: no end)
         Huge,            // a body of `bytes` (default 65 MiB) made while it is sent
         Trickle,         // the body in `chunks` pieces (default 10) spread over `ms`
+        Interim,         // an interim reply of status `code` (100 to 199, else 103) before the normal one
     };
     enum class DropPoint { Request, Headers, Body };
 
