@@ -62,8 +62,6 @@ ServerField parseServerField(const QString &field)
 {
     ServerField result;
     QString text = field.trimmed();
-    while (text.endsWith(QLatin1Char('/')))
-        text.chop(1);
     if (text.isEmpty())
         return result;
 
@@ -76,6 +74,8 @@ ServerField parseServerField(const QString &field)
         text = text.mid(Secure.size());
         address.secure = true;
     }
+    while (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
     result.cleaned = scheme + text;
     const QString shown = QStringLiteral("the WWW server \"%1\" ").arg(itemExcerpt(field.trimmed()));
 
