@@ -29,14 +29,21 @@ QString configFilePath(const QString &programDirectory, bool programDirectoryWri
 
 QStringList systemPrefixes() { return {QStringLiteral("/usr"), QStringLiteral("/opt")}; }
 
+namespace {
+// Through links, so that /usr/bin/stormtap and a merged /lib count too.
+QString resolved(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return QDir::cleanPath(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
+}
+} // namespace
+
 bool inSystemPrefix(const QString &directory, const QStringList &prefixes)
 {
-    // Through links, so that /usr/bin/stormtap and a merged /lib count too.
-    const QFileInfo info(directory);
-    const QString canonical = info.canonicalFilePath();
-    const QString path = QDir::cleanPath(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
+    const QString path = resolved(directory);
     for (const QString &prefix : prefixes) {
-        const QString cleanPrefix = QDir::cleanPath(prefix);
+        const QString cleanPrefix = resolved(prefix);
         if (path == cleanPrefix || path.startsWith(cleanPrefix + QLatin1Char('/')))
             return true;
     }
