@@ -43,16 +43,17 @@ QString serverProblem(const ConfigFields &fields);
 std::optional<int> savedPort(const ConfigFields &fields);
 
 // The bytes of GLAVEN.CFG: the header from the fields (the server without blanks
-// around it, a trailing "/" or a leading "http://"; "https://" and a port stay) and the settings, then one entry for every chosen product, in
-// catalogue order and product order, then the entries that name no catalogue
-// site, as they were read. Every text is quoted, a quote inside doubled, so it
-// reads back exactly as typed.
+// around it, a trailing "/" or a leading "http://"; "https://" and a port stay)
+// and the settings, then one entry for every chosen product, in catalogue order
+// and product order, then the entries that name no catalogue site, as they were
+// read. Every text is quoted, a quote inside doubled, so it reads back exactly
+// as typed.
 QByteArray configBytes(const ConfigFields &fields, int port, const State &state);
 
-// Checks the fields (the server field included) and the number of entries (no more than a read takes back)
-// and replaces the file at `path` in one step, readable by its owner only (it
-// holds a password). Returns an empty text, or what went wrong,
-// naming the path; the file is then as it was.
+// Checks the fields (the server field included) and the number of entries (no
+// more than a read takes back) and replaces the file at `path` in one step,
+// readable by its owner only (it holds a password). Returns an empty text, or
+// what went wrong, naming the path; the file is then as it was.
 QString writeConfig(const QString &path, const ConfigFields &fields, const State &state);
 
 } // namespace stormtap

@@ -21,7 +21,7 @@ struct ServerAddress {
 // leading "http://" are habits, not mistakes, and are taken away; anything else
 // that is no host name is a problem that says what to type instead.
 struct ServerField {
-    QString cleaned; // the field as it is kept: the habits gone, "https://" and a port as typed
+    QString cleaned;                      // the field as it is kept: the habits gone, "https://" and a port as typed
     std::optional<ServerAddress> address; // none for an empty field or a problem
     QString problem;                      // empty when the field can be used or is empty
 };

@@ -168,8 +168,8 @@ void HTTP1::finished()
         return;
     }
     if (error == QNetworkReply::SslHandshakeFailedError) {
-        fail(0, QStringLiteral("certificate: ") + (m_certificateProblem.isEmpty() ? QStringLiteral("handshake failed")
-                                                                                   : m_certificateProblem));
+        fail(0, QStringLiteral("certificate: ") +
+                    (m_certificateProblem.isEmpty() ? QStringLiteral("handshake failed") : m_certificateProblem));
         return;
     }
     if (error != QNetworkReply::NoError || code == 0) {

@@ -208,8 +208,9 @@ void frmMain::Command1Click(int index)
 
 void frmMain::nothingToFetch()
 {
-    showMessage(this, QMessageBox::Information, QStringLiteral("Stormtap"),
-                QStringLiteral("There is nothing to fetch yet: %1.\n%2").arg(m_config->nothingToFetch(), whatASetupNeeds()));
+    showMessage(
+        this, QMessageBox::Information, QStringLiteral("Stormtap"),
+        QStringLiteral("There is nothing to fetch yet: %1.\n%2").arg(m_config->nothingToFetch(), whatASetupNeeds()));
 }
 
 void frmMain::SSCommand1Click(int index)

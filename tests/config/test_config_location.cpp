@@ -119,8 +119,8 @@ void TestConfigLocation::systemPrefixesKeepNoSettings()
     QVERIFY(QFileInfo(program).isWritable());
 
     const QString path = configFilePath(program, {root.filePath("usr"), root.filePath("opt")});
-    QCOMPARE(path, expectUserFolder ? m_home->filePath(".config/stormtap/GLAVEN.CFG")
-                                    : QDir(program).filePath("GLAVEN.CFG"));
+    QCOMPARE(path,
+             expectUserFolder ? m_home->filePath(".config/stormtap/GLAVEN.CFG") : QDir(program).filePath("GLAVEN.CFG"));
 }
 
 void TestConfigLocation::installedPrefixesAreSystemPrefixes_data()

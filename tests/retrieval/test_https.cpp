@@ -77,8 +77,8 @@ private:
     bool startTls(RadarServer &server, const TestCertificates::Pair &pair)
     {
         server.scheme = "https";
-        return server.start({"--user", "demo", "--password", "secret", "--tls-cert", pair.certificate, "--tls-key",
-                             pair.key});
+        return server.start(
+            {"--user", "demo", "--password", "secret", "--tls-cert", pair.certificate, "--tls-key", pair.key});
     }
 
     TestCertificates m_certificates;
@@ -205,9 +205,12 @@ void TestHttps::unreachableServerIsNamed_data()
 {
     QTest::addColumn<QString>("server");
     QTest::addColumn<QString>("line"); // %port: a port nobody listens on
-    QTest::newRow("refused over http") << "http://127.0.0.1/" << "KENX -- Failed refused 127.0.0.1:%port";
-    QTest::newRow("refused over https") << "https://127.0.0.1" << "KENX -- Failed refused 127.0.0.1:%port";
-    QTest::newRow("unknown host") << "no-such-host.invalid" << "KENX -- Failed unknown host no-such-host.invalid:%port";
+    QTest::newRow("refused over http") << "http://127.0.0.1/"
+                                       << "KENX -- Failed refused 127.0.0.1:%port";
+    QTest::newRow("refused over https") << "https://127.0.0.1"
+                                        << "KENX -- Failed refused 127.0.0.1:%port";
+    QTest::newRow("unknown host") << "no-such-host.invalid"
+                                  << "KENX -- Failed unknown host no-such-host.invalid:%port";
 }
 
 void TestHttps::unreachableServerIsNamed()

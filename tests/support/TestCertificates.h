@@ -34,10 +34,11 @@ public:
         QFile file(extensions);
         if (!file.open(QIODevice::WriteOnly))
             return {};
-        file.write(("subjectAltName=" + altName + "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n").toLatin1());
+        file.write(
+            ("subjectAltName=" + altName + "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n").toLatin1());
         file.close();
-        const QStringList key{"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
-                              pair.key, "-subj", "/CN=" + name};
+        const QStringList key{"-newkey", "ec",    "-pkeyopt",   "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
+                              pair.key,  "-subj", "/CN=" + name};
         if (selfSigned) {
             if (!openssl(QStringList{"req", "-x509"} + key +
                          QStringList{"-out", pair.certificate, "-days", "2", "-addext", "subjectAltName=" + altName}))

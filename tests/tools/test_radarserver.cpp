@@ -307,7 +307,8 @@ void RadarServerTest::sendsInterimRepliesFirst_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QByteArray>("interim");
-    QTest::newRow("103 by default") << "" << QByteArray("HTTP/1.1 103 Early Hints\r\nLink: </radar.css>; rel=preload; as=style\r\n\r\n");
+    QTest::newRow("103 by default")
+        << "" << QByteArray("HTTP/1.1 103 Early Hints\r\nLink: </radar.css>; rel=preload; as=style\r\n\r\n");
     QTest::newRow("100") << "&code=100" << QByteArray("HTTP/1.1 100 Continue\r\n\r\n");
 }
 

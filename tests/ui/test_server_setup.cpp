@@ -69,12 +69,22 @@ void TestServerSetup::saveCleansTheFieldAndShowsThePortUsed_data()
     QTest::addColumn<QString>("port");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("portShown");
-    QTest::newRow("http:// and a slash") << " http://127.0.0.1/ " << "80" << "127.0.0.1" << "80";
-    QTest::newRow("https on the first-run port") << "https://radar.example.org" << "80"
-                                                 << "https://radar.example.org" << "443";
-    QTest::newRow("a port in the field") << "https://radar.example.org:8443/" << "80"
-                                         << "https://radar.example.org:8443" << "8443";
-    QTest::newRow("a plain host keeps its port") << "radar.example.org" << "8080" << "radar.example.org" << "8080";
+    QTest::newRow("http:// and a slash") << " http://127.0.0.1/ "
+                                         << "80"
+                                         << "127.0.0.1"
+                                         << "80";
+    QTest::newRow("https on the first-run port") << "https://radar.example.org"
+                                                 << "80"
+                                                 << "https://radar.example.org"
+                                                 << "443";
+    QTest::newRow("a port in the field") << "https://radar.example.org:8443/"
+                                         << "80"
+                                         << "https://radar.example.org:8443"
+                                         << "8443";
+    QTest::newRow("a plain host keeps its port") << "radar.example.org"
+                                                 << "8080"
+                                                 << "radar.example.org"
+                                                 << "8080";
 }
 
 void TestServerSetup::saveCleansTheFieldAndShowsThePortUsed()
