@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Stormtap in Release mode and starts it.
+# Installs what is missing, builds Stormtap, stormtap-fetch and stormtap-viewer
+# in Release mode and starts Stormtap.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -8,7 +9,7 @@ if [ "${1:-}" = --demo ]; then
   exec scripts/demo.sh
 fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j2 --target stormtap
+cmake --build build -j2 --target stormtap stormtap-fetch stormtap-viewer
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found (DISPLAY is not set): run it under Xvfb instead: xvfb-run -a ./run.sh" >&2

@@ -23,8 +23,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded as plug-ins or by name, so dpkg-shlibdeps cannot see them: the SVG
-# support for the pictures and the fonts that stand in for the window's fonts.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, fonts-liberation, fonts-comic-neue, fonts-dejavu-core")
+# support for the pictures, the fonts that stand in for the window's fonts, and
+# the system's trusted certificates, which an https server is checked against.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, fonts-liberation, fonts-comic-neue, fonts-dejavu-core, ca-certificates")
 # Without it Qt draws through XWayland on a Wayland desktop; with it, natively,
 # at the price of eleven more packages.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")

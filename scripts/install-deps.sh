@@ -7,9 +7,9 @@ set -euo pipefail
 packages=(
   # build and package
   cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev libgif-dev dpkg-dev file
-  # run: the window's platform plugin, the SVG pictures, and the fonts that
-  # stand in for the window's Windows fonts
-  qt6-qpa-plugins libqt6svg6 fonts-liberation fonts-comic-neue fonts-dejavu-core
+  # run: the window's platform plugin, the SVG pictures, the fonts that
+  # stand in for the window's Windows fonts, and the trusted certificates of https
+  qt6-qpa-plugins libqt6svg6 fonts-liberation fonts-comic-neue fonts-dejavu-core ca-certificates
 )
 if [ "${1:-}" = --test ]; then
   packages+=(
@@ -17,6 +17,8 @@ if [ "${1:-}" = --test ]; then
     g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine64 libunicorn-dev
     # fuzzing the file readers, benchmarks, screenshots and tray checks
     clang libclang-rt-14-dev curl xvfb xauth
+    # the https tests make their certificate authority and certificates with it
+    openssl
     # checking the package: validators, and a launcher that reads desktop entries
     desktop-file-utils appstream libglib2.0-bin
   )

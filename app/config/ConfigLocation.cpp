@@ -27,10 +27,38 @@ QString configFilePath(const QString &programDirectory, bool programDirectoryWri
     return QDir(userConfigDirectory).filePath(FileName);
 }
 
-QString configFilePath(const QString &programDirectory)
+QStringList systemPrefixes() { return {QStringLiteral("/usr"), QStringLiteral("/opt")}; }
+
+namespace {
+// Through links, so that /usr/bin/stormtap and a merged /lib count too.
+QString resolved(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return QDir::cleanPath(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
+}
+} // namespace
+
+bool inSystemPrefix(const QString &directory, const QStringList &prefixes)
+{
+    const QString path = resolved(directory);
+    for (const QString &prefix : prefixes) {
+        const QString cleanPrefix = resolved(prefix);
+        if (path == cleanPrefix || path.startsWith(cleanPrefix + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+bool settingsBesideProgram(const QString &programDirectory, const QStringList &prefixes)
 {
     const QFileInfo directory(programDirectory);
-    return configFilePath(programDirectory, directory.isDir() && directory.isWritable(), userConfigDirectory());
+    return directory.isDir() && directory.isWritable() && !inSystemPrefix(programDirectory, prefixes);
+}
+
+QString configFilePath(const QString &programDirectory, const QStringList &prefixes)
+{
+    return configFilePath(programDirectory, settingsBesideProgram(programDirectory, prefixes), userConfigDirectory());
 }
 
 QString makeConfigDirectory(const QString &configPath)

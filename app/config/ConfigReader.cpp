@@ -2,6 +2,7 @@
 
 #include "FirstRunSettings.h"
 #include "ImageDirectory.h"
+#include "ServerAddress.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/ItemReader.h"
 #include "catalogue/LeadingNumber.h"
@@ -49,8 +50,8 @@ LoadedConfig parseConfig(const QByteArray &bytes, const State &state, qint16 seq
         header[i] = *item;
     }
     Settings &settings = config.settings;
-    // A host name holds no blanks; ones typed around it would fail every fetch.
-    settings.Server = header[0].trimmed();
+    // As Save keeps it: blanks, a trailing "/" and "http://" would fail every fetch.
+    settings.Server = parseServerField(header[0]).cleaned;
     settings.Port = leadingInteger(header[1], 0, 65535);
     settings.UserName = header[2];
     settings.Password = header[3];

@@ -1,5 +1,6 @@
 #include "ConfigWriter.h"
 
+#include "ServerAddress.h"
 #include "catalogue/UserFile.h"
 #include "state/Products.h"
 #include "state/Text.h"
@@ -38,7 +39,8 @@ void textItem(QByteArray &bytes, const QString &text)
 
 void plainItem(QByteArray &bytes, const QString &text) { bytes += text.toLatin1() + LineEnd; }
 
-// One entry for each chosen product, and the entries that name no known site.
+} // namespace
+
 qsizetype savedEntryCount(const State &state)
 {
     qsizetype count = qsizetype(state.UnknownSiteEntries.size());
@@ -48,8 +50,6 @@ qsizetype savedEntryCount(const State &state)
     }
     return count;
 }
-
-} // namespace
 
 std::optional<int> parsePort(const QString &text)
 {
@@ -93,11 +93,22 @@ QString fieldsProblem(const ConfigFields &fields)
     return {};
 }
 
+QString serverProblem(const ConfigFields &fields) { return parseServerField(fields.server).problem; }
+
+std::optional<int> savedPort(const ConfigFields &fields)
+{
+    const std::optional<int> port = parsePort(fields.port);
+    const ServerField server = parseServerField(fields.server);
+    if (!port || !server.address)
+        return port;
+    return effectivePort(*server.address, *port);
+}
+
 QByteArray configBytes(const ConfigFields &fields, int port, const State &state)
 {
     const Settings &settings = state.settings;
     QByteArray bytes;
-    textItem(bytes, fields.server.trimmed());
+    textItem(bytes, parseServerField(fields.server).cleaned);
     plainItem(bytes, QString::number(port));
     textItem(bytes, fields.userName);
     textItem(bytes, fields.password);
@@ -127,7 +138,9 @@ QByteArray configBytes(const ConfigFields &fields, int port, const State &state)
 QString writeConfig(const QString &path, const ConfigFields &fields, const State &state)
 {
     const QString shownPath = QDir::toNativeSeparators(path);
-    const QString problem = fieldsProblem(fields);
+    QString problem = fieldsProblem(fields);
+    if (problem.isEmpty())
+        problem = serverProblem(fields);
     if (!problem.isEmpty())
         return QStringLiteral("Cannot save %1: %2.").arg(shownPath, problem);
 
@@ -147,7 +160,7 @@ QString writeConfig(const QString &path, const ConfigFields &fields, const State
     if (!special.isEmpty())
         return QStringLiteral("Cannot save %1: %2.").arg(shownPath, special);
 
-    const QByteArray bytes = configBytes(fields, *parsePort(fields.port), state);
+    const QByteArray bytes = configBytes(fields, *savedPort(fields), state);
     // Unbuffered, so that a full disk fails the write itself: a buffered
     // QSaveFile can commit an empty file after its flush failed. Synced before
     // it replaces the earlier file, as some file systems report a full disk

@@ -3,6 +3,7 @@
 #include "FetchLog.h"
 #include "config/ConfigReader.h"
 #include "config/ImageDirectory.h"
+#include "config/ServerAddress.h"
 
 #include <QDir>
 #include <QTimer>
@@ -47,8 +48,11 @@ QString FetchRun::loadConfigFile()
             .arg(shown);
     }
     QString problem;
+    const QString serverProblem = parseServerField(config.settings.Server).problem;
     if (config.settings.Server.trimmed().isEmpty())
         problem = QStringLiteral("it names no web server");
+    else if (!serverProblem.isEmpty())
+        problem = serverProblem;
     else if (config.settings.Port < 1)
         problem = QStringLiteral("its port is not a number from 1 to 65535");
     else if (config.settings.ImageDirectory.isEmpty())

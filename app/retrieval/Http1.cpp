@@ -1,5 +1,7 @@
 #include "Http1.h"
 
+#include "TlsTrust.h"
+
 #include <QAuthenticator>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -66,7 +68,13 @@ void HTTP1::start()
         request.setRawHeader("Authorization",
                              "Basic " + (UserName + QLatin1Char(':') + Password).toLatin1().toBase64());
 
+    if (request.url().scheme() == QLatin1String("https"))
+        request.setSslConfiguration(trustingConfiguration());
+    m_certificateProblem.clear();
+
     m_reply = m_manager.get(request);
+    connect(m_reply, &QNetworkReply::sslErrors, this,
+            [this](const QList<QSslError> &errors) { m_certificateProblem = certificateReason(errors); });
     m_reply->setReadBufferSize(ReadBufferBytes);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &HTTP1::metaDataArrived);
     connect(m_reply, &QNetworkReply::readyRead, this, &HTTP1::bodyArrived);
@@ -157,6 +165,11 @@ void HTTP1::finished()
     const QNetworkReply::NetworkError error = m_reply->error();
     if (code != 0 && !isSuccess(code)) {
         fail(code, m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+        return;
+    }
+    if (error == QNetworkReply::SslHandshakeFailedError) {
+        fail(0, QStringLiteral("certificate: ") +
+                    (m_certificateProblem.isEmpty() ? QStringLiteral("handshake failed") : m_certificateProblem));
         return;
     }
     if (error != QNetworkReply::NoError || code == 0) {

@@ -59,6 +59,7 @@ private:
     qint64 m_received = 0;
     bool m_metaDataSeen = false;
     bool m_roundSwitch = false;
+    QString m_certificateProblem; // why the server's certificate did not verify
 };
 
 } // namespace stormtap

@@ -6,6 +6,7 @@
 #include "Waiter.h"
 #include "catalogue/LeadingNumber.h"
 #include "config/ImageDirectory.h"
+#include "config/ServerAddress.h"
 #include "state/Counters.h"
 
 #include <cmath>
@@ -16,6 +17,15 @@ namespace {
 
 // A GIF picture ends with this byte; a body without it was cut short.
 constexpr char GifTrailer = 0x3B;
+
+// A server that cannot be found or reached is named, so that a mistyped host or
+// port shows on the line.
+QString withServer(const QString &reason, const Settings &settings)
+{
+    if (reason != QLatin1String("unknown host") && reason != QLatin1String("refused"))
+        return reason;
+    return reason + QLatin1Char(' ') + serverHostAndPort(settings);
+}
 
 // STOP: the status line keeps its "Getting" text; the screen is gone anyway.
 FetchOutcome stopped() { return FetchOutcome{FetchOutcome::Stopped, 0, QString()}; }
@@ -85,8 +95,9 @@ FetchOutcome ImageFetch::fetch(qint16 Current)
     if (!unsafe.isEmpty())
         return failed(Current, FetchOutcome{FetchOutcome::Failed, 0, unsafe});
 
-    m_http.URL = QStringLiteral("http://") + settings.Server + QLatin1Char(':') + QString::number(settings.Port) +
-                 QStringLiteral("/graphics/nexrad/") + E.ImagePath;
+    m_http.URL = imageRequestUrl(settings, E.ImagePath);
+    if (m_http.URL.isEmpty())
+        return failed(Current, FetchOutcome{FetchOutcome::Failed, 0, QStringLiteral("no usable WWW server is set")});
     m_http.IfModifiedSince = E.LastModified;
     m_http.UserName = settings.UserName;
     m_http.Password = settings.Password;
@@ -121,7 +132,8 @@ FetchOutcome ImageFetch::fetch(qint16 Current)
             m_display.accessDenied();
             m_state.EntryIndex = m_state.EntryCount; // the round ends after this fetch
         }
-        return failed(Current, FetchOutcome{FetchOutcome::Failed, m_failure.status, m_failure.reason});
+        return failed(Current,
+                      FetchOutcome{FetchOutcome::Failed, m_failure.status, withServer(m_failure.reason, settings)});
     }
     if (!TransferComplete) {
         // The deadline passed: no chunk of this transfer may reach the next entry,

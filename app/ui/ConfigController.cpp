@@ -10,6 +10,8 @@
 #include "config/ConfigReader.h"
 #include "config/ConfigWriter.h"
 #include "config/ImageDirectory.h"
+#include "config/ServerAddress.h"
+#include "config/SetupCheck.h"
 #include "frmMain.h"
 #include "retrieval/ImageFetch.h"
 
@@ -57,7 +59,9 @@ ConfigController::~ConfigController() = default;
 
 SetupPage &ConfigController::page() const { return *m_window.SSTab1->setup; }
 
-QString ConfigController::configPath() const { return configFilePath(m_state.ProgramDirectory); }
+QString ConfigController::configPath() const { return configFilePath(m_state.ProgramDirectory, m_systemPrefixes); }
+
+void ConfigController::setSystemPrefixes(const QStringList &prefixes) { m_systemPrefixes = prefixes; }
 
 void ConfigController::connectHandlers()
 {
@@ -178,9 +182,18 @@ bool ConfigController::save()
                     problem + QStringLiteral("\nNothing has been saved."));
         return false;
     }
-    m_state.settings.Server = texts.server.trimmed();
-    m_state.settings.Port = *parsePort(texts.port);
+    // Told once: a file that already sent this password in the clear was saved knowingly.
+    const Settings &held = m_state.settings;
+    const bool passwordInTheClearAlready = !clearTextPasswordNotice(held.Server, held.Password).isEmpty() &&
+                                           parseServerField(texts.server).cleaned == held.Server &&
+                                           texts.password == held.Password;
+    m_state.settings.Server = parseServerField(texts.server).cleaned;
+    m_state.settings.Port = *savedPort(texts);
     m_state.settings.ImageDirectory = withTrailingSeparator(texts.imageDirectory);
+    // The fields show what was saved: the server without the habits taken away,
+    // the port the requests go to.
+    fields[0]->setText(m_state.settings.Server);
+    fields[5]->setText(QString::number(m_state.settings.Port));
     // Saved all the same: the directory may be made later, or mounted. Only a
     // folder in the user's pictures is made here (the first run's is); a typing
     // error elsewhere must not turn into a new directory.
@@ -193,7 +206,35 @@ bool ConfigController::save()
             &m_window, QMessageBox::Warning, QStringLiteral("Stormtap"),
             QStringLiteral("The settings are saved, but %1: new pictures cannot be stored.").arg(directoryProblem));
     }
+    warnOfAnIdleSetup(texts, passwordInTheClearAlready);
     return true;
+}
+
+void ConfigController::warnOfAnIdleSetup(const ConfigFields &texts, bool passwordToldBefore)
+{
+    const QString idle = nothingToFetchReason(texts.server, savedEntryCount(m_state));
+    if (!idle.isEmpty()) {
+        showMessage(&m_window, QMessageBox::Warning, QStringLiteral("Stormtap"),
+                    QStringLiteral("The settings are saved, but Retrieve has nothing to fetch: %1.\n%2")
+                        .arg(idle, whatASetupNeeds()));
+    }
+    const QString password = clearTextPasswordNotice(texts.server, texts.password);
+    if (!password.isEmpty() && !passwordToldBefore)
+        showMessage(&m_window, QMessageBox::Information, QStringLiteral("Stormtap"), password);
+}
+
+QString ConfigController::nothingToFetch() const
+{
+    if (!configSaved())
+        return QStringLiteral("no settings have been saved");
+    return nothingToFetchReason(m_state.settings.Server, m_state.EntryCount);
+}
+
+QString whatASetupNeeds()
+{
+    return QStringLiteral("Press Configure, enter the WWW server (a host name such as radar.example.org, or "
+                          "https://radar.example.org), choose sites and products on the \"Radar Sites\" page, "
+                          "press Add and then Save.");
 }
 
 void ConfigController::sliderMoved(int index)

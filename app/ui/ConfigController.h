@@ -1,5 +1,6 @@
 #pragma once
 
+#include "config/ConfigLocation.h"
 #include "state/State.h"
 
 #include <QObject>
@@ -8,6 +9,7 @@
 
 namespace stormtap {
 
+struct ConfigFields;
 class FetchListEditor;
 class SetupPage;
 class frmMain;
@@ -31,8 +33,14 @@ public:
     bool save();
 
     QString configPath() const;
+    // The folders whose program directories are never written (systemPrefixes());
+    // a test names its own stand-in for /usr.
+    void setSystemPrefixes(const QStringList &prefixes);
     // Whether a GLAVEN.CFG has been saved: without one there is nothing to fetch.
     bool configSaved() const;
+    // Why a retrieval would fetch nothing (no file saved, no server, no entry), or
+    // an empty text; read after GetConfig.
+    QString nothingToFetch() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -47,6 +55,9 @@ private:
     void imageDirectoryLeft();
     void setSliderQuietly(int index, int position);
     void enableStartWith(bool enabled);
+    // After a Save: a setup that fetches nothing, or a password sent in the clear
+    // (unless the file held it so already).
+    void warnOfAnIdleSetup(const ConfigFields &texts, bool passwordToldBefore);
     // Tells once which entries name no catalogue site; a load that may not show
     // messages (the one inside a run) leaves the last report as it is.
     void reportUnknownSites(const std::vector<UnknownSiteEntry> &entries, bool mayShow);
@@ -54,8 +65,12 @@ private:
     State &m_state;
     frmMain &m_window;
     std::unique_ptr<FetchListEditor> m_fetchList;
+    QStringList m_systemPrefixes = systemPrefixes();
     QString m_lastProblem;      // of the last load, empty when it succeeded
     QString m_lastUnknownSites; // the last report of unknown-site entries
 };
+
+// What the user does to get a runnable setup, as the messages say it.
+QString whatASetupNeeds();
 
 } // namespace stormtap

@@ -177,10 +177,7 @@ void frmMain::Command1Click(int index)
         if (retrievalShown || m_retrieval->isRunning())
             return;
         if (!m_config->configSaved()) {
-            showMessage(this, QMessageBox::Information, QStringLiteral("Stormtap"),
-                        QStringLiteral("There is nothing to fetch yet: no settings have been saved.\n"
-                                       "Press Configure, enter the WWW server, choose sites and products on the "
-                                       "\"Radar Sites\" page, press Add and then Save."));
+            nothingToFetch();
             return;
         }
     }
@@ -198,10 +195,22 @@ void frmMain::Command1Click(int index)
     // earlier load, a run would only count empty rounds.
     if (!loaded && state.EntryCount == 0)
         return;
+    // A run without a server or without an entry would count empty rounds.
+    if (!m_config->nothingToFetch().isEmpty()) {
+        nothingToFetch();
+        return;
+    }
     frame1->show();
     frame1->raise();
     frame1->cmdRtrvStop->setFocus();
     m_retrieval->run();
+}
+
+void frmMain::nothingToFetch()
+{
+    showMessage(
+        this, QMessageBox::Information, QStringLiteral("Stormtap"),
+        QStringLiteral("There is nothing to fetch yet: %1.\n%2").arg(m_config->nothingToFetch(), whatASetupNeeds()));
 }
 
 void frmMain::SSCommand1Click(int index)

@@ -86,6 +86,8 @@ private:
     void connectHandlers();
 
     void Command1Click(int index);
+    // Retrieve without a server, an entry or a saved file: says what is missing.
+    void nothingToFetch();
     void SSCommand1Click(int index);
     void cmdRtrvStopClick();
     void cmdExitClick();

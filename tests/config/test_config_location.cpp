@@ -19,6 +19,10 @@ private slots:
     void ruleGivenItsAnswers();
     void ruleOnRealFolders_data();
     void ruleOnRealFolders();
+    void systemPrefixesKeepNoSettings_data();
+    void systemPrefixesKeepNoSettings();
+    void installedPrefixesAreSystemPrefixes_data();
+    void installedPrefixesAreSystemPrefixes();
     void missingFolderIsMade();
     void folderThatCannotBeMadeNamesTheFile();
 
@@ -88,6 +92,53 @@ void TestConfigLocation::ruleOnRealFolders()
     const QString path = configFilePath(program.path());
     QFile::setPermissions(program.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QCOMPARE(path, expectUserFolder ? userFile : program.filePath("GLAVEN.CFG"));
+}
+
+void TestConfigLocation::systemPrefixesKeepNoSettings_data()
+{
+    QTest::addColumn<QString>("programDirectory"); // below a temporary folder that stands in for /usr
+    QTest::addColumn<bool>("expectUserFolder");
+    QTest::newRow("below the prefix") << "usr/lib/stormtap" << true;
+    QTest::newRow("the prefix itself") << "usr" << true;
+    QTest::newRow("reached through a link") << "link-to-lib/stormtap" << true;
+    QTest::newRow("a neighbour with a longer name") << "usr2/lib/stormtap" << false;
+    QTest::newRow("a build folder") << "build/stormtap" << false;
+}
+
+// Writable folders all of them, root's included: below a system prefix the
+// settings still go to the user's folder, so that removing the package leaves nothing.
+void TestConfigLocation::systemPrefixesKeepNoSettings()
+{
+    QFETCH(QString, programDirectory);
+    QFETCH(bool, expectUserFolder);
+    QTemporaryDir root;
+    for (const char *folder : {"usr/lib/stormtap", "usr2/lib/stormtap", "build/stormtap"})
+        QVERIFY(QDir(root.path()).mkpath(folder));
+    QVERIFY(QFile::link(root.filePath("usr/lib"), root.filePath("link-to-lib")));
+    const QString program = root.filePath(programDirectory);
+    QVERIFY(QFileInfo(program).isWritable());
+
+    const QString path = configFilePath(program, {root.filePath("usr"), root.filePath("opt")});
+    QCOMPARE(path,
+             expectUserFolder ? m_home->filePath(".config/stormtap/GLAVEN.CFG") : QDir(program).filePath("GLAVEN.CFG"));
+}
+
+void TestConfigLocation::installedPrefixesAreSystemPrefixes_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<bool>("system");
+    QTest::newRow("the package") << "/usr/lib/stormtap" << true;
+    QTest::newRow("/usr/local") << "/usr/local/lib/stormtap" << true;
+    QTest::newRow("/opt") << "/opt/stormtap" << true;
+    QTest::newRow("a home") << "/home/ann/.local/lib/stormtap" << false;
+    QTest::newRow("a name that only starts alike") << "/usrdata/stormtap" << false;
+}
+
+void TestConfigLocation::installedPrefixesAreSystemPrefixes()
+{
+    QFETCH(QString, directory);
+    QFETCH(bool, system);
+    QCOMPARE(inSystemPrefix(directory, systemPrefixes()), system);
 }
 
 void TestConfigLocation::missingFolderIsMade()

@@ -47,7 +47,8 @@ public:
     QByteArray control(const QString &command)
     {
         QNetworkReply *reply = m_network.get(
-            QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/control/%2").arg(port).arg(command))));
+            QNetworkRequest(QUrl(QStringLiteral("%1://127.0.0.1:%2/control/%3").arg(scheme).arg(port).arg(command))));
+        reply->ignoreSslErrors(); // the test's own control channel, whatever certificate it was given
         QEventLoop loop;
         QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
         QTimer::singleShot(10000, &loop, &QEventLoop::quit);
@@ -63,6 +64,7 @@ public:
     QJsonArray requests() { return stats().value(QStringLiteral("requests")).toArray(); }
 
     quint16 port = 0;
+    QString scheme = QStringLiteral("http"); // "https" for a server started with --tls-cert
 
 private:
     QTemporaryDir m_dir;

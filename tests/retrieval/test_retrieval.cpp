@@ -222,7 +222,7 @@ void TestRetrieval::failuresKeepTheEntry_data()
     QTest::newRow("over 64 MiB") << "KENX"
                                  << "mode=huge" << false << "KENX -- Failed too large";
     QTest::newRow("refused") << "KENX"
-                             << "" << true << "KENX -- Failed refused";
+                             << "" << true << "KENX -- Failed refused 127.0.0.1:%port"; // where it knocked
     // Unsafe paths are refused before any request.
     QTest::newRow("dot dot at the start") << "../KENX"
                                           << "" << false << "../KENX -- Failed unsafe image path";
@@ -254,7 +254,7 @@ void TestRetrieval::failuresKeepTheEntry()
     rig.cycle.run();
 
     QCOMPARE(rig.outcomes[0].second.kind, FetchOutcome::Failed);
-    QCOMPARE(rig.display.lines[0], line);
+    QCOMPARE(rig.display.lines[0], QString(line).replace("%port", QString::number(rig.file.Port)));
     QCOMPARE(rig.entry(1).LastModified, QString());
     QCOMPARE(rig.entry(1).SequenceNumber, qint16(1));
     // The round goes on with the next entry.

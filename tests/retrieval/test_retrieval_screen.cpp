@@ -228,7 +228,11 @@ void TestRetrievalScreen::firstRunConfigureAddSaveRetrieve()
     QCOMPARE(lines(m_fixture->find<QListWidget>("List2")), QStringList{"Albany, NY     Base Reflectivity"});
     click(window.SSCommand1[2]);
     QVERIFY(window.SSTab1->isHidden());
-    QVERIFY2(m_fixture->messages.empty(), qPrintable(m_fixture->messages.empty() ? "" : m_fixture->messages[0].text));
+    // The one notice: a password for a plain-HTTP server crosses the network readable.
+    QCOMPARE(m_fixture->messages.size(), size_t(1));
+    QVERIFY2(m_fixture->messages[0].text.startsWith("The password is sent to 127.0.0.1 unencrypted"),
+             qPrintable(m_fixture->messages[0].text));
+    m_fixture->messages.clear();
 
     click(window.Command1[1]);
     QVERIFY2(m_fixture->messages.empty(), qPrintable(m_fixture->messages.empty() ? "" : m_fixture->messages[0].text));

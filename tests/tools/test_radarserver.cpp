@@ -50,6 +50,10 @@ private slots:
     void dropsConnectionAfterHeaders();
     void keepsHttp10ConnectionAliveWhenAsked();
     void needsNoCredentialsUnlessConfigured(); // and takes --misbehave
+    void sendsInterimRepliesFirst_data();
+    void sendsInterimRepliesFirst();
+    void refusesHalfATlsSetup_data();
+    void refusesHalfATlsSetup();
 
 private:
     bool startServer(QProcess *process, quint16 *port, const QStringList &extraArguments);
@@ -299,6 +303,56 @@ void RadarServerTest::needsNoCredentialsUnlessConfigured()
     QCOMPARE(spoilt.status, 503);
     QCOMPARE(reply.status, 200);
     QVERIFY(reply.body.startsWith("GIF87a"));
+}
+
+void RadarServerTest::sendsInterimRepliesFirst_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QByteArray>("interim");
+    QTest::newRow("103 by default")
+        << "" << QByteArray("HTTP/1.1 103 Early Hints\r\nLink: </radar.css>; rel=preload; as=style\r\n\r\n");
+    QTest::newRow("100") << "&code=100" << QByteArray("HTTP/1.1 100 Continue\r\n\r\n");
+}
+
+void RadarServerTest::sendsInterimRepliesFirst()
+{
+    QFETCH(QString, code);
+    QFETCH(QByteArray, interim);
+    QCOMPARE(control("misbehave?path=KENX&mode=interim&count=1" + code), QByteArray("ok\n"));
+    const QByteArray picture = get("/control/image?path=KENX", QByteArray()).body;
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_port);
+    QVERIFY(socket.waitForConnected(5000));
+    socket.write("GET /graphics/nexrad/KENX HTTP/1.1\r\nAuthorization: Basic ZGVtbzpzZWNyZXQ=\r\n\r\n");
+    QByteArray received;
+    while (!received.endsWith(picture)) {
+        QVERIFY2(socket.waitForReadyRead(5000), "reply incomplete");
+        received += socket.readAll();
+    }
+    QVERIFY2(received.startsWith(interim + "HTTP/1.1 200 OK\r\n"), received.left(200).constData());
+    QCOMPARE(QJsonDocument::fromJson(control("stats")).object()["requests"].toArray()[0].toObject()["misbehaviour"],
+             QJsonValue("interim"));
+}
+
+void RadarServerTest::refusesHalfATlsSetup_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("a certificate without its key") << QStringList{"--tls-cert", "server.pem"};
+    QTest::newRow("a key without its certificate") << QStringList{"--tls-key", "server.key"};
+    QTest::newRow("files that hold no certificate") << QStringList{"--tls-cert", "SITES.DAT", "--tls-key", "SITES.DAT"};
+}
+
+void RadarServerTest::refusesHalfATlsSetup()
+{
+    QFETCH(QStringList, arguments);
+    for (QString &argument : arguments)
+        if (!argument.startsWith("--"))
+            argument = m_dir.filePath(argument);
+    QProcess server;
+    server.start(RADARSERVER_PATH, QStringList{"--sites", m_sites, "--port", "0"} + arguments);
+    QVERIFY(server.waitForFinished(10000));
+    QCOMPARE(server.exitCode(), 2);
+    QVERIFY(server.readAllStandardError().startsWith("radarserver: --tls-"));
 }
 
 QTEST_GUILESS_MAIN(RadarServerTest)

@@ -23,8 +23,9 @@ const QByteArray ThreeSites = "\"KCCC Chicago, IL\",KCCC,2\r\n"
                               "\"KBBB Boston, MA\",KBBB,3\r\n"
                               "end\r\n";
 
-// Settings of one round and an empty fetch list.
-const QByteArray OneRound = "\"localhost\"\r\n80\r\n\"\"\r\n\"\"\r\n3\r\n1\r\n1\r\n\"\"\r\n";
+// Settings of one round and a fetch list of one entry (a run without one does not start).
+const QByteArray OneRound = "\"localhost\"\r\n80\r\n\"\"\r\n\"\"\r\n3\r\n1\r\n1\r\n\"\"\r\n"
+                            "\"KCCC\"\r\n\"Chicago, IL    Base Reflectivity\"\r\n0\r\n";
 
 } // namespace
 
@@ -109,6 +110,7 @@ void TestMainWindow::hasTheDesignLayout()
 void TestMainWindow::configureAndRetrieveSwitchViews()
 {
     WindowFixture fixture(ThreeSites);
+    fixture.writeFile("GLAVEN.CFG", OneRound); // Save keeps its server and entry
     frmMain &window = *fixture.window;
 
     click(window.Command1[0]);

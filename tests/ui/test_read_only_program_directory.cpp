@@ -78,8 +78,10 @@ void TestReadOnlyProgramDirectory::saveKeepsSettingsPerUser()
 
     install.typeSettings();
     click(install.window->SSCommand1[0]);
+    // Saved; the one remark is that no site has been added yet.
     for (const Message &message : install.messages)
-        QFAIL(qPrintable(message.text));
+        QVERIFY2(message.text.contains("Retrieve has nothing to fetch: the fetch list is empty."),
+                 qPrintable(message.text));
     QVERIFY(install.window->SSTab1->isHidden());
     QVERIFY(readFile(install.userFile()).startsWith("\"radar.example\"\r\n8080\r\n"));
     const QFile::Permissions ownerGroupOthers(0x7077);

@@ -304,8 +304,9 @@ void TestSetupPages::imageDirectoryEndsWithSeparator()
 
 void TestSetupPages::savesWhatWasTypedAndReadsItBack()
 {
-    Screen screen(header());
-    const QString awkward[] = {QStringLiteral("  radar, \"main\"  "), QString::fromUtf8("Jürgen, \"jo\""),
+    Screen screen(header() + ChicagoVelocity);
+    // A server field takes host names only; blanks, a trailing "/" and "http://" are habits it forgives.
+    const QString awkward[] = {QStringLiteral("  http://radar.example/  "), QString::fromUtf8("Jürgen, \"jo\""),
                                QStringLiteral(" \"\" , "),
                                QString::fromUtf8("C:\\Bilder\\Wetter äöü") + QDir::separator()};
     for (int i : {0, 1, 2, 6}) {
@@ -317,22 +318,26 @@ void TestSetupPages::savesWhatWasTypedAndReadsItBack()
     screen.window->SSTab1->tabs->setCurrentIndex(1);
     screen.save(2); // the Radar Sites page saves the Setup page's fields too
     QVERIFY(screen.window->SSTab1->isHidden());
-    QCOMPARE(screen.state.settings.Server, QStringLiteral("radar, \"main\""));
+    QCOMPARE(screen.state.settings.Server, QStringLiteral("radar.example"));
     QCOMPARE(screen.state.settings.Port, 65535);
     QCOMPARE(screen.state.settings.ImageDirectory, awkward[3]);
 
     const QByteArray saved = screen.config();
     screen.configure();
-    QCOMPARE(screen.field(0)->text(), QStringLiteral("radar, \"main\"")); // saved without the blanks around
+    QCOMPARE(screen.field(0)->text(), QStringLiteral("radar.example")); // saved without the habits around
     QCOMPARE(screen.field(1)->text(), awkward[1]);
     QCOMPARE(screen.field(2)->text(), awkward[2]);
     QCOMPARE(screen.field(6)->text(), awkward[3]);
     screen.save();
     QCOMPARE(screen.config(), saved);
-    // Nothing was refused; the made-up directory only draws a warning at each Save.
-    QCOMPARE(screen.messages.size(), size_t(2));
-    for (const Message &message : screen.messages)
-        QVERIFY2(message.text.contains("are saved, but the image directory"), qPrintable(message.text));
+    // Nothing was refused; the made-up directory only draws a warning at each Save,
+    // the new password sent in the clear a notice at the first.
+    QCOMPARE(screen.messages.size(), size_t(3));
+    QVERIFY2(screen.messages[1].text.contains("The password is sent to radar.example unencrypted"),
+             qPrintable(screen.messages[1].text));
+    for (int i : {0, 2})
+        QVERIFY2(screen.messages[i].text.contains("are saved, but the image directory"),
+                 qPrintable(screen.messages[i].text));
 }
 
 void TestSetupPages::exitWritesNothing()
@@ -545,7 +550,11 @@ void TestSetupPages::firstRunStartsWithRunnableSettings()
 
     QTest::keyClicks(screen.field(0), "radar.example");
     screen.save();
-    QVERIFY2(screen.messages.empty(), screen.messages.empty() ? "" : qPrintable(screen.messages[0].text));
+    // Saved, with the one thing still missing named.
+    QCOMPARE(screen.messages.size(), size_t(1));
+    QVERIFY2(screen.messages[0].text.contains("Retrieve has nothing to fetch: the fetch list is empty."),
+             qPrintable(screen.messages[0].text));
+    screen.messages.clear();
     QVERIFY(QFileInfo(home.pictures()).isDir()); // made by Save
     QCOMPARE(screen.config(), "\"radar.example\"\r\n80\r\n\"\"\r\n\"\"\r\n3\r\n10\r\n1\r\n\"" +
                                   home.pictures().toLocal8Bit() + "\"\r\n");
@@ -559,7 +568,7 @@ void TestSetupPages::firstRunStartsWithRunnableSettings()
     screen.configure();
     QTest::keyClicks(screen.field(0), "radar.example");
     screen.save();
-    QCOMPARE(screen.messages.size(), size_t(1));
+    QCOMPARE(screen.messages.size(), size_t(2)); // the fetch list is still empty, too
     QVERIFY2(screen.messages[0].text.contains(QDir::toNativeSeparators(home.pictures()) + " cannot be made: "),
              qPrintable(screen.messages[0].text));
     QVERIFY(QFileInfo::exists(screen.dir.filePath("GLAVEN.CFG"))); // saved all the same
@@ -616,7 +625,7 @@ void TestSetupPages::unknownSiteEntriesSurviveConfigureAndSave()
 
 void TestSetupPages::emptyAndRelativeImageDirectory()
 {
-    Screen screen(header());
+    Screen screen(header() + ChicagoVelocity);
     QLineEdit *directory = screen.field(6);
     directory->clear();
     click(directory);

@@ -19,9 +19,29 @@ QByteArray filler(qint64 offset, qint64 length)
 
 } // namespace
 
+QByteArray reasonPhrase(int status);
+
+namespace {
+
+// What a server sends ahead of its final reply: a 103 names something to load
+// early, as web servers with preloads do.
+QByteArray interimHead(int status)
+{
+    if (status == 0)
+        return {};
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+    if (status == 103)
+        head += "Link: </radar.css>; rel=preload; as=style\r\n";
+    return head + "\r\n";
+}
+
+} // namespace
+
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
+    case 100: return "Continue";
+    case 103: return "Early Hints";
     case 200: return "OK";
     case 304: return "Not Modified";
     case 400: return "Bad Request";
@@ -141,7 +161,8 @@ void Connection::sendHeaders()
         return;
     }
     m_state = State::Sending;
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(m_reply.status) + ' ' + reasonPhrase(m_reply.status) + "\r\n";
+    QByteArray head = interimHead(m_reply.interimStatus);
+    head += "HTTP/1.1 " + QByteArray::number(m_reply.status) + ' ' + reasonPhrase(m_reply.status) + "\r\n";
     for (const auto &[name, value] : m_reply.headers)
         head += name + ": " + value + "\r\n";
     if (m_reply.sendContentLength && m_reply.status != 304)

@@ -40,6 +40,7 @@ struct HttpReply {
     int trickleMs = 0;
     int trickleChunks = 0;
     Drop drop = Drop::None;
+    int interimStatus = 0; // an interim (1xx) reply sent before this one, when not 0
 
     void addHeader(const QByteArray &name, const QByteArray &value) { headers.append({name, value}); }
     qint64 bodyLength() const { return streamedLength >= 0 ? streamedLength : body.size(); }

@@ -4,6 +4,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSslServer>
 #include <QTcpSocket>
 #include <QUrl>
 #include <QUrlQuery>
@@ -82,9 +83,20 @@ QByteArray gzip(const QByteArray &bytes)
 
 } // namespace
 
-HttpServer::HttpServer(ImageStore *store, QObject *parent) : QObject(parent), m_store(store)
+HttpServer::HttpServer(ImageStore *store, QObject *parent)
+    : QObject(parent), m_server(std::make_unique<QTcpServer>()), m_store(store)
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &HttpServer::acceptConnections);
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, &HttpServer::acceptConnections);
+}
+
+void HttpServer::useTls(const QSslConfiguration &configuration)
+{
+    // A TLS connection becomes pending once its handshake is done, so a client
+    // that refuses the certificate never reaches a request.
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(configuration);
+    m_server = std::move(server);
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, &HttpServer::acceptConnections);
 }
 
 void HttpServer::setCredentials(const QString &user, const QString &password)
@@ -93,11 +105,11 @@ void HttpServer::setCredentials(const QString &user, const QString &password)
         user.isEmpty() && password.isEmpty() ? QByteArray() : (user + QLatin1Char(':') + password).toUtf8();
 }
 
-bool HttpServer::listen(quint16 port) { return m_server.listen(QHostAddress::LocalHost, port); }
+bool HttpServer::listen(quint16 port) { return m_server->listen(QHostAddress::LocalHost, port); }
 
 void HttpServer::acceptConnections()
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         const quint64 id = ++m_connections;
         auto *connection = new Connection(
             socket, id, [this](const HttpRequest &request) { return handle(request); }, this);
@@ -168,7 +180,8 @@ HttpReply HttpServer::serveImage(const HttpRequest &request, const QString &path
     const std::optional<Misbehaviour> m = m_misbehaviours.take(path);
     if (m)
         *mode = Misbehaviour::modeName(m->mode);
-    if (m && m->mode != Misbehaviour::Mode::Delay && m->mode != Misbehaviour::Mode::Drop)
+    if (m && m->mode != Misbehaviour::Mode::Delay && m->mode != Misbehaviour::Mode::Drop &&
+        m->mode != Misbehaviour::Mode::Interim)
         return misbehave(*m, path);
 
     const QByteArray lastModified = m_store->lastModified();
@@ -179,8 +192,10 @@ HttpReply HttpServer::serveImage(const HttpRequest &request, const QString &path
     } else {
         reply = gifReply(m_store->image(path), lastModified);
     }
-    // Delay and drop spoil whatever the normal reply is, 304 included.
-    if (m && m->mode == Misbehaviour::Mode::Delay) {
+    // Delay, drop and interim spoil whatever the normal reply is, 304 included.
+    if (m && m->mode == Misbehaviour::Mode::Interim) {
+        reply.interimStatus = m->code < 200 ? m->code : 103;
+    } else if (m && m->mode == Misbehaviour::Mode::Delay) {
         reply.delayMs = m->ms;
     } else if (m) {
         reply.drop = m->at == Misbehaviour::DropPoint::Request   ? HttpReply::Drop::BeforeReply
@@ -255,7 +270,8 @@ HttpReply HttpServer::misbehave(const Misbehaviour &m, const QString &path)
     }
     case Mode::LastModified: return gifReply(m_store->image(path), m.value);
     case Mode::Delay:
-    case Mode::Drop: break;
+    case Mode::Drop:
+    case Mode::Interim: break;
     }
     return textReply(500, "unhandled misbehaviour\n");
 }

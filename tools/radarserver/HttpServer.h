@@ -6,7 +6,10 @@
 
 #include <QJsonArray>
 #include <QSet>
+#include <QSslConfiguration>
 #include <QTcpServer>
+
+#include <memory>
 
 // Serves the pictures of an ImageStore under /graphics/nexrad/<path> with
 // Last-Modified, If-Modified-Since and optional Basic authentication, and the
@@ -19,9 +22,11 @@ public:
     void setCredentials(const QString &user, const QString &password);
     MisbehaviourTable &misbehaviours() { return m_misbehaviours; }
 
+    // Speak HTTPS instead, on the same port, control interface included.
+    void useTls(const QSslConfiguration &configuration);
     bool listen(quint16 port);
-    quint16 port() const { return m_server.serverPort(); }
-    QString errorString() const { return m_server.errorString(); }
+    quint16 port() const { return m_server->serverPort(); }
+    QString errorString() const { return m_server->errorString(); }
 
 private:
     void acceptConnections();
@@ -31,7 +36,7 @@ private:
     HttpReply control(const QString &command, const QList<QPair<QString, QString>> &query);
     bool authorised(const HttpRequest &request) const;
 
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
     ImageStore *m_store;
     MisbehaviourTable m_misbehaviours;
     QByteArray m_expectedCredentials; // "user:password", empty when no login is needed

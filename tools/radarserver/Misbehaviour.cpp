@@ -24,6 +24,7 @@ const ModeName ModeNames[] = {
     {Misbehaviour::Mode::Huge, "huge"},
     {Misbehaviour::Mode::Trickle, "trickle"},
     {Misbehaviour::Mode::LastModified, "lastmodified"},
+    {Misbehaviour::Mode::Interim, "interim"},
 };
 
 bool parseNumber(const QString &text, qint64 min, qint64 max, qint64 *value)

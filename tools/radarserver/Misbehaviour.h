@@ -26,6 +26,7 @@ struct Misbehaviour {
         Huge,            // a body of `bytes` (default 65 MiB) made while it is sent
         Trickle,         // the body in `chunks` pieces (default 10) spread over `ms`
         LastModified,    // the picture with the bytes of `value` as its Last-Modified
+        Interim,         // an interim reply of status `code` (100 to 199, else 103) before the normal one
     };
     enum class DropPoint { Request, Headers, Body };
 

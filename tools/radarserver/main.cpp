@@ -6,6 +6,7 @@
 #include "ImageStore.h"
 #include "RadarPainter.h"
 #include "SitesFile.h"
+#include "TlsSetup.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -69,6 +70,9 @@ int main(int argc, char *argv[])
         {QStringLiteral("size"), QStringLiteral("Picture size."), QStringLiteral("WxH"), QStringLiteral("600x550")},
         {QStringLiteral("user"), QStringLiteral("User name for Basic authentication."), QStringLiteral("name")},
         {QStringLiteral("password"), QStringLiteral("Password for Basic authentication."), QStringLiteral("password")},
+        {QStringLiteral("tls-cert"), QStringLiteral("Speak HTTPS with this PEM certificate (chain)."),
+         QStringLiteral("file")},
+        {QStringLiteral("tls-key"), QStringLiteral("The certificate's PEM private key."), QStringLiteral("file")},
         {QStringLiteral("misbehave"), QStringLiteral("Spoil replies from the start (repeatable)."),
          QStringLiteral("PATH=MODE[,NAME=VALUE...]")},
     });
@@ -94,6 +98,15 @@ int main(int argc, char *argv[])
     for (const QString &option : parser.values(QStringLiteral("misbehave")))
         addMisbehaviour(server, option);
 
+    if (parser.isSet(QStringLiteral("tls-cert")) != parser.isSet(QStringLiteral("tls-key")))
+        quit(QStringLiteral("--tls-cert and --tls-key go together"));
+    if (parser.isSet(QStringLiteral("tls-cert"))) {
+        const std::optional<QSslConfiguration> tls = serverTlsConfiguration(
+            parser.value(QStringLiteral("tls-cert")), parser.value(QStringLiteral("tls-key")), &error);
+        if (!tls)
+            quit(error);
+        server.useTls(*tls);
+    }
     if (!server.listen(quint16(intOption(parser, QStringLiteral("port"), 0, 65535))))
         quit(QStringLiteral("cannot listen: ") + server.errorString());
     std::printf("listening 127.0.0.1:%u\n", unsigned(server.port()));

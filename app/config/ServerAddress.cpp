@@ -1,0 +1,160 @@
+#include "ServerAddress.h"
+
+#include "catalogue/ItemReader.h"
+
+namespace stormtap {
+
+namespace {
+
+const QString Plain = QStringLiteral("http://");
+const QString Secure = QStringLiteral("https://");
+const QString WhatToType = QStringLiteral("; type a host name such as radar.example.org, or https://radar.example.org");
+
+bool isHostCharacter(QChar c)
+{
+    return (c.unicode() < 0x80 && c.isLetterOrNumber()) || c == QLatin1Char('-') || c == QLatin1Char('.') ||
+           c == QLatin1Char('_');
+}
+
+bool isAddressCharacter(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('F')) || c == QLatin1Char(':') || c == QLatin1Char('.');
+}
+
+// Why `text` is no host name (letters, digits, "-", "." and "_"), or an empty text.
+QString hostProblem(const QString &host)
+{
+    if (host.isEmpty())
+        return QStringLiteral("holds no host name");
+    if (host.startsWith(QLatin1Char('['))) {
+        const QString inside = host.mid(1, host.size() - 2);
+        for (QChar c : inside) {
+            if (!isAddressCharacter(c))
+                return QStringLiteral("holds the character \"%1\" inside its brackets").arg(c);
+        }
+        return inside.contains(QLatin1Char(':')) ? QString() : QStringLiteral("holds no IPv6 address in its brackets");
+    }
+    for (QChar c : host) {
+        if (c.isSpace())
+            return QStringLiteral("holds a blank");
+        if (!isHostCharacter(c))
+            return QStringLiteral("holds the character \"%1\"").arg(c);
+    }
+    return {};
+}
+
+std::optional<int> portNumber(const QString &text)
+{
+    if (text.isEmpty() || text.size() > 5)
+        return std::nullopt;
+    for (QChar c : text) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    const int port = text.toInt();
+    return port >= 1 && port <= 65535 ? std::optional<int>(port) : std::nullopt;
+}
+
+} // namespace
+
+ServerField parseServerField(const QString &field)
+{
+    ServerField result;
+    QString text = field.trimmed();
+    if (text.isEmpty())
+        return result;
+
+    ServerAddress address;
+    QString scheme;
+    if (text.startsWith(Plain, Qt::CaseInsensitive)) {
+        text = text.mid(Plain.size());
+    } else if (text.startsWith(Secure, Qt::CaseInsensitive)) {
+        scheme = text.left(Secure.size());
+        text = text.mid(Secure.size());
+        address.secure = true;
+    }
+    while (text.endsWith(QLatin1Char('/')))
+        text.chop(1);
+    result.cleaned = scheme + text;
+    const QString shown = QStringLiteral("the WWW server \"%1\" ").arg(itemExcerpt(field.trimmed()));
+
+    QString problem;
+    QString portText;
+    const qsizetype schemeEnd = text.indexOf(QLatin1String("://"));
+    const qsizetype slash = text.indexOf(QLatin1Char('/'));
+    if (schemeEnd >= 0) {
+        problem = QStringLiteral("starts with \"%1\"; only http:// and https:// servers can be asked")
+                      .arg(text.left(schemeEnd + 3));
+    } else if (slash >= 0) {
+        problem = QStringLiteral("holds a path (\"%1\")").arg(itemExcerpt(text.mid(slash)));
+    } else {
+        // A port follows the last colon, after the brackets of an IPv6 address.
+        const qsizetype bracket = text.startsWith(QLatin1Char('[')) ? text.indexOf(QLatin1Char(']')) : -1;
+        const qsizetype colon = text.indexOf(QLatin1Char(':'), bracket >= 0 ? bracket : 0);
+        if (text.startsWith(QLatin1Char('[')) && bracket < 0) {
+            problem = QStringLiteral("opens a bracket it does not close");
+        } else if (bracket >= 0 && bracket + 1 < text.size() && colon != bracket + 1) {
+            problem = QStringLiteral("holds something after its IPv6 address that is no port");
+        } else {
+            address.host = colon >= 0 ? text.left(colon) : text;
+            if (colon >= 0)
+                portText = text.mid(colon + 1);
+            problem = hostProblem(address.host);
+        }
+        if (problem.isEmpty() && colon >= 0) {
+            address.port = portNumber(portText);
+            if (!address.port)
+                problem = QStringLiteral("names the port \"%1\", which is not a whole number from 1 to 65535")
+                              .arg(itemExcerpt(portText));
+        }
+    }
+    if (!problem.isEmpty()) {
+        result.problem = shown + problem + WhatToType;
+        return result;
+    }
+    result.address = address;
+    return result;
+}
+
+int effectivePort(const ServerAddress &address, int portSetting)
+{
+    if (address.port)
+        return *address.port;
+    if (address.secure && portSetting == 80)
+        return 443;
+    return portSetting;
+}
+
+QString hostAndPort(const ServerAddress &address, int port)
+{
+    return address.host + QLatin1Char(':') + QString::number(port);
+}
+
+QString serverOrigin(const ServerAddress &address, int port)
+{
+    return (address.secure ? Secure : Plain) + hostAndPort(address, port);
+}
+
+QString imageUrl(const ServerAddress &address, int port, const QString &imagePath)
+{
+    return serverOrigin(address, port) + QStringLiteral("/graphics/nexrad/") + imagePath;
+}
+
+QString imageRequestUrl(const Settings &settings, const QString &imagePath)
+{
+    const ServerField server = parseServerField(settings.Server);
+    if (!server.address)
+        return {};
+    return imageUrl(*server.address, effectivePort(*server.address, settings.Port), imagePath);
+}
+
+QString serverHostAndPort(const Settings &settings)
+{
+    const ServerField server = parseServerField(settings.Server);
+    if (!server.address)
+        return {};
+    return hostAndPort(*server.address, effectivePort(*server.address, settings.Port));
+}
+
+} // namespace stormtap

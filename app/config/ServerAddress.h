@@ -1,0 +1,52 @@
+#pragma once
+
+#include "state/State.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace stormtap {
+
+// The web server as the "WWW Server" field names it: a host name or address,
+// "https://" in front for a server that speaks TLS, and perhaps a port.
+// "http://" in front means the same as a bare host.
+struct ServerAddress {
+    bool secure = false; // https
+    QString host;        // an IPv6 address keeps its brackets
+    std::optional<int> port;
+};
+
+// What Save and a fetch make of the field. Blanks around it, trailing "/" and a
+// leading "http://" are habits, not mistakes, and are taken away; anything else
+// that is no host name is a problem that says what to type instead.
+struct ServerField {
+    QString cleaned;                      // the field as it is kept: the habits gone, "https://" and a port as typed
+    std::optional<ServerAddress> address; // none for an empty field or a problem
+    QString problem;                      // empty when the field can be used or is empty
+};
+
+ServerField parseServerField(const QString &field);
+
+// The port a request goes to: the field's own port first; otherwise the Port
+// setting, except that an https server on port 80 is asked on 443, since 80
+// never speaks TLS.
+int effectivePort(const ServerAddress &address, int portSetting);
+
+// "http://host:port" or "https://host:port".
+QString serverOrigin(const ServerAddress &address, int port);
+
+// The URL of an image path below the server's radar-graphics directory.
+QString imageUrl(const ServerAddress &address, int port, const QString &imagePath);
+
+// "host:port", as a status line names the server it could not reach.
+QString hostAndPort(const ServerAddress &address, int port);
+
+// The request URL of an image path on the server of the settings, or an empty
+// text when the settings name no usable server.
+QString imageRequestUrl(const Settings &settings, const QString &imagePath);
+
+// "host:port" of the server of the settings, as the request goes there.
+QString serverHostAndPort(const Settings &settings);
+
+} // namespace stormtap

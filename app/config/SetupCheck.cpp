@@ -1,0 +1,33 @@
+#include "SetupCheck.h"
+
+#include "ServerAddress.h"
+
+#include <QStringList>
+
+namespace stormtap {
+
+QString nothingToFetchReason(const QString &server, qsizetype entryCount)
+{
+    const ServerField field = parseServerField(server);
+    QStringList reasons;
+    if (!field.problem.isEmpty())
+        reasons << field.problem;
+    else if (!field.address)
+        reasons << QStringLiteral("no WWW server is set");
+    if (entryCount == 0)
+        reasons << QStringLiteral("the fetch list is empty");
+    return reasons.join(QStringLiteral(" and "));
+}
+
+QString clearTextPasswordNotice(const QString &server, const QString &password)
+{
+    const ServerField field = parseServerField(server);
+    if (password.isEmpty() || !field.address || field.address->secure)
+        return {};
+    return QStringLiteral("The password is sent to %1 unencrypted: anyone on the network between can read it.\n"
+                          "It has been saved all the same. If the server offers HTTPS, type https:// in front "
+                          "of its name to keep the password private.")
+        .arg(field.address->host);
+}
+
+} // namespace stormtap
