@@ -2,6 +2,7 @@
 
 #include "FetchLog.h"
 #include "FetchRun.h"
+#include "ParallelOption.h"
 #include "StopSignals.h"
 #include "config/ConfigLocation.h"
 
@@ -78,11 +79,20 @@ int runFetchProgram(Clock &clock)
                                          QStringLiteral("Print failures only."));
     parser.addOption(configOption);
     parser.addOption(quietOption);
-    parser.process(QCoreApplication::arguments());
+    const ParallelOption parallel;
+    parser.addOption(parallel.option());
+    parser.process(ParallelOption::withDefaultNumber(QCoreApplication::arguments()));
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "%s: unexpected argument '%s'; see --help\n",
                      qUtf8Printable(QCoreApplication::applicationName()),
                      qUtf8Printable(parser.positionalArguments().first()));
+        return 1;
+    }
+    QString parallelProblem;
+    const int connections = parallel.connections(parser, &parallelProblem);
+    if (connections < 0) {
+        std::fprintf(stderr, "%s: %s; see --help\n", qUtf8Printable(QCoreApplication::applicationName()),
+                     qUtf8Printable(parallelProblem));
         return 1;
     }
 
@@ -109,6 +119,7 @@ int runFetchProgram(Clock &clock)
         QFileInfo(parser.isSet(configOption) ? parser.value(configOption) : defaultConfig).absoluteFilePath();
     FetchRun run(clock, log, configPath);
     run.setProgramDirectory(QCoreApplication::applicationDirPath());
+    run.setParallel(connections);
     QObject::connect(&stopSignals, &StopSignals::stopRequested, [&run](const QString &name) { run.stop(name); });
     const int status = run.exec();
 

@@ -41,6 +41,10 @@ public:
     // that many rounds; the fetcher then goes on with a new one. Tests lower it.
     void setEndlessRounds(qint16 rounds) { m_endlessRounds = rounds; }
 
+    // Each round's entries side by side over at most `connections` connections,
+    // without pauses (0: one after the other, with the window's pauses).
+    void setParallel(int connections) { m_cycle.setParallel(connections); }
+
 private:
     QString loadConfigFile();
     bool goesOn() const;
