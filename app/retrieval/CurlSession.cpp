@@ -77,13 +77,15 @@ void CurlSession::destroyMulti()
     m_watches.clear();
 }
 
-void CurlSession::add(CURL *easy, Transfer *transfer)
+bool CurlSession::add(CURL *easy, Transfer *transfer)
 {
     if (!m_multi)
         createMulti();
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer);
-    if (curl_multi_add_handle(m_multi, easy) == CURLM_OK) // curl asks for its first timeout at once
-        ++m_transfers;
+    if (!m_multi || curl_multi_add_handle(m_multi, easy) != CURLM_OK)
+        return false;
+    ++m_transfers; // curl asks for its first timeout at once
+    return true;
 }
 
 void CurlSession::remove(CURL *easy)

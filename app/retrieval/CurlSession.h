@@ -29,7 +29,8 @@ public:
         virtual void transferDone(CURLcode result) = 0;
     };
 
-    void add(CURL *easy, Transfer *transfer);
+    // False when curl refuses the transfer.
+    bool add(CURL *easy, Transfer *transfer);
     // Ends the transfer at once; a transfer cut off this way closes its connection.
     void remove(CURL *easy);
     // Closes every kept connection (the running transfers keep theirs until they end).

@@ -1,5 +1,7 @@
 #include "Http1.h"
 
+#include <QTimer>
+
 #include <cerrno>
 #include <cstring>
 
@@ -32,6 +34,8 @@ QByteArray withoutLineEnd(const char *data, size_t size)
 QString certificateProblem(const char *text)
 {
     QString problem = QString::fromLatin1(text).trimmed();
+    if (problem.contains(QLatin1String("subject name")))
+        return QStringLiteral("host name does not match");
     for (const QLatin1String prefix : {QLatin1String("SSL certificate problem: "), QLatin1String("SSL: ")}) {
         if (problem.startsWith(prefix))
             problem.remove(0, prefix.size());
@@ -124,8 +128,14 @@ void HTTP1::start()
     curl_easy_setopt(m_easy, CURLOPT_FORBID_REUSE, m_roundSwitch ? 0L : 1L);
 
     m_active = true;
-    m_added = true;
-    m_session.add(m_easy, this);
+    m_added = m_easy && m_session.add(m_easy, this);
+    if (!m_added) {
+        // Told as any failure is, from the event loop.
+        QTimer::singleShot(0, this, [this] {
+            if (m_active)
+                fail(0, QStringLiteral("cannot start the request"));
+        });
+    }
 }
 
 void HTTP1::stop()
@@ -157,6 +167,8 @@ void HTTP1::transferDone(CURLcode result)
         m_added = false;
         m_session.remove(m_easy);
     }
+    if (!m_roundSwitch && m_ownSession)
+        m_ownSession->closeConnections(); // the round ended while this request ran
     if (!m_active)
         return; // stopped: nothing of it is told
     if (!m_refusal.isEmpty()) {

@@ -22,7 +22,13 @@ ParallelFetch::ParallelFetch(State &state, Waiter &waiter, RetrievalDisplay &dis
     }
 }
 
-ParallelFetch::~ParallelFetch() { stop(); }
+ParallelFetch::~ParallelFetch()
+{
+    stop();
+    // Before the session they use goes.
+    for (const auto &slot : m_slots)
+        delete slot->http;
+}
 
 void ParallelFetch::connectSlot(Slot &slot)
 {

@@ -232,10 +232,14 @@ double Bench::fetchCpu(const QString &program, int count, int rounds, int parall
     if (roundMs) {
         // The round is over with its last status line; the run then still
         // waits its two-second finish.
-        QByteArray output;
-        while (output.count(" ... ") < count && fetch.state() != QProcess::NotRunning) {
-            fetch.waitForReadyRead(1000);
-            output += fetch.readAllStandardOutput();
+        // Looked at every 5 ms, not at every line: the benchmark must not
+        // take the processor from the two it measures.
+        int stored = 0;
+        while (stored < count && fetch.state() != QProcess::NotRunning) {
+            QThread::msleep(5);
+            fetch.waitForReadyRead(0);
+            while (fetch.canReadLine())
+                stored += fetch.readLine().contains(" ... ") ? 1 : 0;
         }
         *roundMs = wall.elapsed();
     }
