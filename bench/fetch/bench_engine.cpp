@@ -122,10 +122,23 @@ private:
 
 bool Bench::setUp(int pictures)
 {
-    const QString nginx = QStandardPaths::findExecutable(QStringLiteral("nginx"), {"/usr/sbin", "/usr/bin"});
+    const QStringList where{"/usr/sbin", "/usr/bin"};
+    QString nginx = QStandardPaths::findExecutable(QStringLiteral("nginx"), where);
+    if (nginx.isEmpty() && geteuid() == 0) {
+        std::printf("Installing nginx (apt-get install nginx)\n");
+        std::fflush(stdout);
+        QProcess apt;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DEBIAN_FRONTEND"), QStringLiteral("noninteractive"));
+        apt.setProcessEnvironment(environment);
+        apt.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        apt.start(QStringLiteral("apt-get"), {"install", "-y", "-qq", "nginx"});
+        apt.waitForFinished(600000);
+        nginx = QStandardPaths::findExecutable(QStringLiteral("nginx"), where);
+    }
     if (nginx.isEmpty()) {
-        error = QStringLiteral("nginx is not installed: apt-get install nginx (the benchmark starts its own "
-                               "server on a free port of 127.0.0.1; the package's own service is not needed)");
+        error = QStringLiteral("nginx is not installed: apt-get install nginx as root (the benchmark starts its "
+                               "own server on a free port of 127.0.0.1; the package's own service is not needed)");
         return false;
     }
     const QString root = m_dir.filePath(QStringLiteral("html/graphics/nexrad"));
