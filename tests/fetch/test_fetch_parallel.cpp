@@ -105,6 +105,7 @@ private slots:
 
     void sameOutcomesAsOneAfterTheOther();
     void atMostNConnections();
+    void rejectedPasswordEndsTheRun();
     void stopLeavesWholePicturesOnly();
     void sigtermLeavesWholePicturesOnly();
     void connectionNumberIsChecked_data();
@@ -218,6 +219,29 @@ void TestFetchParallel::atMostNConnections()
         used.insert(request.toObject().value("connection").toInt());
     QCOMPARE(used.size(), 3);
     QVERIFY2(mostOpen <= 3 + 1, qPrintable(QString::number(mostOpen)));
+}
+
+void TestFetchParallel::rejectedPasswordEndsTheRun()
+{
+    QTemporaryDir dir, images;
+    FetchConfig config;
+    config.port = m_server.port;
+    config.password = "wrong";
+    config.rounds = "30000"; // endless: only the rejection ends it
+    config.imageDirectory = images.path();
+    writeFile(dir.filePath("GLAVEN.CFG"), config.bytes(entries()));
+    Rig rig;
+    FetchRun fetch(rig.clock, rig.log, dir.filePath("GLAVEN.CFG"));
+    fetch.setParallel(4);
+    QCOMPARE(fetch.exec(), int(FetchAccessDenied));
+
+    // The requests already under way at most; the first refusal ends the run.
+    QVERIFY(m_server.requests().size() <= 4);
+    const QStringList errors = QString::fromUtf8(rig.err.data()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(errors.size(), 2);
+    QVERIFY2(errors[0].endsWith(" -- Failed 401"), qPrintable(errors[0]));
+    QVERIFY(errors[1].contains("Username / Password Invalid"));
+    QCOMPARE(files(images.path()), QStringList());
 }
 
 void TestFetchParallel::stopLeavesWholePicturesOnly()
