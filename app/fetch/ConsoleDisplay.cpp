@@ -13,10 +13,27 @@ bool isFailureLine(const QString &statusLine) { return statusLine.contains(QLati
 void ConsoleDisplay::insertStatusLine(int row, const QString &text)
 {
     m_lines.insert(qBound(0, row, int(m_lines.size())), text);
-    if (isFailureLine(text))
-        m_log.failure(text);
+    print(text);
+}
+
+// Entries fetched side by side end in any order: the rows before stay empty
+// until their entries end.
+void ConsoleDisplay::setStatusLine(int row, const QString &text)
+{
+    if (row < 0)
+        return;
+    while (m_lines.size() <= row)
+        m_lines.append(QString());
+    m_lines[row] = text;
+    print(text);
+}
+
+void ConsoleDisplay::print(const QString &statusLine)
+{
+    if (isFailureLine(statusLine))
+        m_log.failure(statusLine);
     else
-        m_log.info(text);
+        m_log.info(statusLine);
 }
 
 void ConsoleDisplay::setRound(const QString &text)

@@ -27,6 +27,7 @@ public:
     void removeStatusLine(int row) override { m_lines.removeAt(row); }
     void insertStatusLine(int row, const QString &text) override;
     void clearStatusLines() override { m_lines.clear(); }
+    void setStatusLine(int row, const QString &text) override;
 
     void setProgress(int) override {}
     void setLastCheck(const QString &) override {}
@@ -40,6 +41,8 @@ public:
     void accessDenied() override { m_accessDenied = true; }
 
 private:
+    void print(const QString &statusLine);
+
     const State &m_state;
     const Clock &m_clock;
     FetchLog &m_log;

@@ -3,6 +3,7 @@
 #include "FetchLog.h"
 #include "FetchRun.h"
 #include "PrintableText.h"
+#include "ParallelOption.h"
 #include "StopSignals.h"
 #include "config/ConfigLocation.h"
 
@@ -91,11 +92,20 @@ int runFetchProgram(Clock &clock)
     parser.addOption(configOption);
     parser.addOption(quietOption);
     parser.addOption(untilStoppedOption);
-    parser.process(QCoreApplication::arguments());
+    const ParallelOption parallel;
+    parser.addOption(parallel.option());
+    parser.process(ParallelOption::withDefaultNumber(QCoreApplication::arguments()));
     if (!parser.positionalArguments().isEmpty()) {
         std::fprintf(stderr, "%s: unexpected argument '%s'; see --help\n",
                      qUtf8Printable(QCoreApplication::applicationName()),
                      qUtf8Printable(parser.positionalArguments().first()));
+        return 1;
+    }
+    QString parallelProblem;
+    const int connections = parallel.connections(parser, &parallelProblem);
+    if (connections < 0) {
+        std::fprintf(stderr, "%s: %s; see --help\n", qUtf8Printable(QCoreApplication::applicationName()),
+                     qUtf8Printable(parallelProblem));
         return 1;
     }
 
@@ -123,6 +133,7 @@ int runFetchProgram(Clock &clock)
     FetchRun run(clock, log, configPath);
     run.setProgramDirectory(QCoreApplication::applicationDirPath());
     run.setUntilStopped(parser.isSet(untilStoppedOption));
+    run.setParallel(connections);
     QObject::connect(&stopSignals, &StopSignals::stopRequested, [&run](const QString &name) { run.stop(name); });
     const int status = run.exec();
 

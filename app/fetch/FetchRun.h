@@ -48,6 +48,10 @@ public:
     // whatever their number; only a stop, or a rejected password, ends it.
     void setUntilStopped(bool untilStopped) { m_untilStopped = untilStopped; }
 
+    // Each round's entries side by side over at most `connections` connections,
+    // without pauses (0: one after the other, with the window's pauses).
+    void setParallel(int connections) { m_cycle.setParallel(connections); }
+
 private:
     QString loadConfigFile();
     bool goesOn() const;

@@ -1,11 +1,9 @@
 #include "Http1.h"
 
-#include "TlsTrust.h"
+#include <QTimer>
 
-#include <QAuthenticator>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QUrl>
+#include <cerrno>
+#include <cstring>
 
 namespace stormtap {
 
@@ -24,174 +22,307 @@ bool isSendableHeaderValue(const QString &value)
     return true;
 }
 
-QString shortReason(QNetworkReply::NetworkError error, const QString &fallback)
+QByteArray withoutLineEnd(const char *data, size_t size)
 {
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError: return QStringLiteral("refused");
-    case QNetworkReply::HostNotFoundError: return QStringLiteral("unknown host");
-    case QNetworkReply::RemoteHostClosedError: return QStringLiteral("closed");
-    case QNetworkReply::TimeoutError: return QStringLiteral("timed out");
-    case QNetworkReply::ProtocolInvalidOperationError:
-    case QNetworkReply::ProtocolFailure: return QStringLiteral("bad reply");
-    default: return fallback;
+    while (size > 0 && (data[size - 1] == '\n' || data[size - 1] == '\r'))
+        --size;
+    return QByteArray(data, qsizetype(size));
+}
+
+// A short reason for a certificate that does not verify, from curl's text:
+// "wrong host name", "not trusted", "expired", or curl's own words.
+QString certificateProblem(const char *text)
+{
+    QString problem = QString::fromLatin1(text).trimmed();
+    if (problem.contains(QLatin1String("subject name")) || problem.contains(QLatin1String("host name")))
+        return QStringLiteral("wrong host name");
+    if (problem.contains(QLatin1String("expired")))
+        return QStringLiteral("expired");
+    if (problem.contains(QLatin1String("not yet valid")))
+        return QStringLiteral("not yet valid");
+    if (problem.contains(QLatin1String("self-signed")) || problem.contains(QLatin1String("self signed")) ||
+        problem.contains(QLatin1String("issuer")) || problem.contains(QLatin1String("unable to verify")))
+        return QStringLiteral("not trusted");
+    for (const QLatin1String prefix : {QLatin1String("SSL certificate problem: "), QLatin1String("SSL: ")}) {
+        if (problem.startsWith(prefix))
+            problem.remove(0, prefix.size());
     }
+    return problem.isEmpty() ? QStringLiteral("not trusted") : problem;
 }
 
 } // namespace
 
-HTTP1::HTTP1(QObject *parent) : QObject(parent)
+HTTP1::HTTP1(QObject *parent)
+    : QObject(parent), m_ownSession(std::make_unique<CurlSession>()), m_session(*m_ownSession)
 {
-    m_manager.setAutoDeleteReplies(false);
-    m_manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    // Credentials go with the request; a rejected one ends as a 401, no dialog.
-    connect(&m_manager, &QNetworkAccessManager::authenticationRequired, this, [](QNetworkReply *, QAuthenticator *) {});
 }
 
-HTTP1::~HTTP1() { stop(); }
+HTTP1::HTTP1(CurlSession &session, QObject *parent) : QObject(parent), m_session(session) {}
+
+HTTP1::~HTTP1()
+{
+    stop();
+    release();
+}
+
+void HTTP1::release()
+{
+    if (m_easy)
+        curl_easy_cleanup(m_easy);
+    m_easy = nullptr;
+    curl_slist_free_all(m_requestHeaders);
+    m_requestHeaders = nullptr;
+}
+
+// What every request of this component is: no other protocol, no proxy, no
+// redirect, the bytes as they are.
+void HTTP1::setUp()
+{
+    if (m_easy)
+        return;
+    m_easy = curl_easy_init();
+    curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(m_easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(m_easy, CURLOPT_PROXY, "");
+    curl_easy_setopt(m_easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(m_easy, CURLOPT_USERAGENT, "Stormtap/1.0");
+    curl_easy_setopt(m_easy, CURLOPT_BUFFERSIZE, ReadBufferBytes);
+    curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_errorText);
+    curl_easy_setopt(m_easy, CURLOPT_HEADERFUNCTION, &HTTP1::headerCallback);
+    curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &HTTP1::writeCallback);
+    curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
+    // Certificates are always verified. libcurl does not read the variables by
+    // which OpenSSL programs are pointed at other trusted certificates.
+    curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    const QByteArray certFile = qgetenv("SSL_CERT_FILE");
+    if (!certFile.isEmpty())
+        curl_easy_setopt(m_easy, CURLOPT_CAINFO, certFile.constData());
+    const QByteArray certDir = qgetenv("SSL_CERT_DIR");
+    if (!certDir.isEmpty())
+        curl_easy_setopt(m_easy, CURLOPT_CAPATH, certDir.constData());
+}
 
 void HTTP1::start()
 {
     stop();
+    setUp();
+    m_headers.clear();
+    m_reasonPhrase.clear();
+    m_status = 0;
+    m_announced = -1;
     m_received = 0;
-    m_metaDataSeen = false;
+    m_headersDelivered = false;
+    m_refusal.clear();
+    m_errorText[0] = '\0';
 
-    QNetworkRequest request{QUrl(URL)};
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setRawHeader("User-Agent", "Stormtap/1.0");
-    // The body is stored byte for byte: no transparent decompression.
-    request.setRawHeader("Accept-Encoding", "identity");
+    m_url = URL.toUtf8();
+    curl_easy_setopt(m_easy, CURLOPT_URL, m_url.constData());
+    curl_slist_free_all(m_requestHeaders);
+    m_requestHeaders = curl_slist_append(nullptr, "Accept-Encoding: identity"); // stored byte for byte
     if (!IfModifiedSince.isEmpty() && isSendableHeaderValue(IfModifiedSince))
-        request.setRawHeader("If-Modified-Since", IfModifiedSince.toLatin1());
-    if (!UserName.isEmpty() || !Password.isEmpty())
-        request.setRawHeader("Authorization",
-                             "Basic " + (UserName + QLatin1Char(':') + Password).toLatin1().toBase64());
+        m_requestHeaders =
+            curl_slist_append(m_requestHeaders, ("If-Modified-Since: " + IfModifiedSince.toLatin1()).constData());
+    // Sent with the request: a rejected one ends as a 401, nothing is asked.
+    if (!UserName.isEmpty() || !Password.isEmpty()) {
+        m_credentials = "Authorization: Basic " + (UserName + QLatin1Char(':') + Password).toLatin1().toBase64();
+        m_requestHeaders = curl_slist_append(m_requestHeaders, m_credentials.constData());
+    }
+    curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_requestHeaders);
+    // Without the round switch nothing is kept for a next request.
+    curl_easy_setopt(m_easy, CURLOPT_FORBID_REUSE, m_roundSwitch ? 0L : 1L);
 
-    if (request.url().scheme() == QLatin1String("https"))
-        request.setSslConfiguration(trustingConfiguration());
-    m_certificateProblem.clear();
-
-    m_reply = m_manager.get(request);
-    connect(m_reply, &QNetworkReply::sslErrors, this,
-            [this](const QList<QSslError> &errors) { m_certificateProblem = certificateReason(errors); });
-    m_reply->setReadBufferSize(ReadBufferBytes);
-    connect(m_reply, &QNetworkReply::metaDataChanged, this, &HTTP1::metaDataArrived);
-    connect(m_reply, &QNetworkReply::readyRead, this, &HTTP1::bodyArrived);
-    connect(m_reply, &QNetworkReply::finished, this, &HTTP1::finished);
+    m_active = true;
+    m_added = m_easy && m_session.add(m_easy, this);
+    if (!m_added) {
+        // Told as any failure is, from the event loop.
+        QTimer::singleShot(0, this, [this] {
+            if (m_active)
+                fail(0, QStringLiteral("cannot start the request"));
+        });
+    }
 }
 
 void HTTP1::stop()
 {
-    if (!m_reply)
-        return;
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    disconnect(reply, nullptr, this, nullptr);
-    reply->abort();
-    reply->deleteLater();
+    m_active = false;
+    // Inside curl the callbacks refuse what comes and curl ends the transfer;
+    // its handle is taken out when curl reports that end.
+    if (m_added && !m_session.inCurl()) {
+        m_added = false;
+        m_session.remove(m_easy); // a transfer cut off closes its connection
+    }
 }
 
 void HTTP1::setRoundSwitch(bool on)
 {
     m_roundSwitch = on;
-    if (!on)
-        m_manager.clearConnectionCache();
+    if (on || m_active)
+        return;
+    // Between rounds nothing of the network stays: no connection, no buffers.
+    if (m_ownSession)
+        m_ownSession->closeConnections();
+    if (!m_added)
+        release();
 }
 
-int HTTP1::status() const { return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); }
-
-void HTTP1::metaDataArrived()
+void HTTP1::transferDone(CURLcode result)
 {
-    if (m_metaDataSeen || !m_reply)
-        return;
-    m_metaDataSeen = true;
-    const QList<QNetworkReply::RawHeaderPair> headers = m_reply->rawHeaderPairs();
-    for (const auto &pair : headers) {
-        emit header(QString::fromLatin1(pair.first), QString::fromLatin1(pair.second));
-        if (!m_reply)
-            return;
+    if (m_added) {
+        m_added = false;
+        m_session.remove(m_easy);
     }
-    if (!isSuccess(status()))
-        return;
-    // We asked for the bytes as they are; a compressed body is no picture to store.
-    const QByteArray encoding = m_reply->rawHeader("Content-Encoding").trimmed().toLower();
-    if (!encoding.isEmpty() && encoding != "identity") {
-        fail(0, QStringLiteral("compressed reply"));
+    if (!m_roundSwitch && m_ownSession)
+        m_ownSession->closeConnections(); // the round ended while this request ran
+    if (!m_active)
+        return; // stopped: nothing of it is told
+    if (!m_refusal.isEmpty()) {
+        fail(0, m_refusal);
         return;
     }
-    // Too large is known before a byte of the body is read.
-    const qint64 announced = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-    if (announced > MaxBodyBytes)
-        fail(0, QStringLiteral("too large"));
-}
-
-// Body and end may come before the header notification; the headers go first.
-// False when there is no reply (any longer) to go on with.
-bool HTTP1::headersDelivered()
-{
-    if (m_reply && !m_metaDataSeen)
-        metaDataArrived();
-    return m_reply != nullptr;
-}
-
-void HTTP1::bodyArrived()
-{
-    if (!headersDelivered())
-        return;
-    // The body of an error reply is nobody's image.
-    if (!isSuccess(status())) {
-        m_reply->skip(m_reply->bytesAvailable());
+    // An error reply's status counts even when its body was cut off.
+    if (m_headersDelivered && !isSuccess(m_status)) {
+        fail(m_status, QString::fromLatin1(m_reasonPhrase));
         return;
     }
-    if (m_received + m_reply->bytesAvailable() > MaxBodyBytes) {
-        fail(0, QStringLiteral("too large"));
-        return;
-    }
-    const QByteArray chunk = m_reply->readAll();
-    m_received += chunk.size();
-    emit transfer(qint32(m_received), chunk);
-}
-
-void HTTP1::finished()
-{
-    if (!headersDelivered())
-        return;
-    if (m_reply->bytesAvailable() > 0)
-        bodyArrived();
-    if (!m_reply)
-        return;
-    const int code = status();
-    const QNetworkReply::NetworkError error = m_reply->error();
-    if (code != 0 && !isSuccess(code)) {
-        fail(code, m_reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
-        return;
-    }
-    if (error == QNetworkReply::SslHandshakeFailedError) {
-        fail(0, QStringLiteral("certificate: ") +
-                    (m_certificateProblem.isEmpty() ? QStringLiteral("handshake failed") : m_certificateProblem));
-        return;
-    }
-    if (error != QNetworkReply::NoError || code == 0) {
-        fail(0, shortReason(error, m_reply->errorString()));
+    if (result != CURLE_OK || !m_headersDelivered) {
+        fail(0, reasonFor(result));
         return;
     }
     // A body that ended before its announced length is not a reply.
-    const QVariant announced = m_reply->header(QNetworkRequest::ContentLengthHeader);
-    if (announced.isValid() && announced.toLongLong() != m_received) {
+    if (m_announced >= 0 && m_announced != m_received) {
         fail(0, QStringLiteral("cut short"));
         return;
     }
-    QNetworkReply *reply = m_reply;
-    m_reply = nullptr;
-    reply->deleteLater();
+    m_active = false;
     emit endOfTransfer();
+}
+
+QString HTTP1::reasonFor(CURLcode result) const
+{
+    switch (result) {
+    case CURLE_COULDNT_CONNECT: {
+        long error = 0;
+        curl_easy_getinfo(m_easy, CURLINFO_OS_ERRNO, &error);
+        if (error == 0 || error == ECONNREFUSED)
+            return QStringLiteral("refused");
+        return QString::fromLocal8Bit(std::strerror(int(error)));
+    }
+    case CURLE_COULDNT_RESOLVE_HOST: return QStringLiteral("unknown host");
+    case CURLE_OPERATION_TIMEDOUT: return QStringLiteral("timed out");
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE: return QStringLiteral("closed");
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_HTTP2:
+    case CURLE_BAD_CONTENT_ENCODING:
+    case CURLE_OK: // no reply at all
+        return QStringLiteral("bad reply");
+    case CURLE_PEER_FAILED_VERIFICATION: return QStringLiteral("certificate: ") + certificateProblem(m_errorText);
+    case CURLE_SSL_CACERT_BADFILE: return QStringLiteral("certificate: the trusted certificates cannot be read");
+    default:
+        return QString::fromLatin1(m_errorText[0] ? m_errorText : curl_easy_strerror(result)).trimmed();
+    }
+}
+
+// The end of a reply's headers: 1xx replies are passed over; the final reply's
+// headers are told, then judged. False when the transfer is not to go on.
+bool HTTP1::headersEnded()
+{
+    long code = 0;
+    curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &code);
+    if (code >= 100 && code < 200) {
+        m_headers.clear();
+        return true;
+    }
+    m_status = int(code);
+    m_headersDelivered = true;
+    for (const auto &pair : std::as_const(m_headers)) {
+        emit header(QString::fromLatin1(pair.first), QString::fromLatin1(pair.second));
+        if (!m_active)
+            return false;
+    }
+    if (!isSuccess(m_status))
+        return true;
+    for (const auto &pair : std::as_const(m_headers)) {
+        const QByteArray name = pair.first.toLower();
+        if (name == "content-encoding") {
+            // We asked for the bytes as they are; a compressed body is no picture to store.
+            const QByteArray encoding = pair.second.trimmed().toLower();
+            if (!encoding.isEmpty() && encoding != "identity")
+                m_refusal = QStringLiteral("compressed reply");
+        } else if (name == "content-length") {
+            bool ok = false;
+            const qint64 length = pair.second.trimmed().toLongLong(&ok);
+            if (ok)
+                m_announced = length;
+        }
+    }
+    // Too large is known before a byte of the body is read.
+    if (m_refusal.isEmpty() && m_announced > MaxBodyBytes)
+        m_refusal = QStringLiteral("too large");
+    return m_refusal.isEmpty();
+}
+
+size_t HTTP1::headerLine(const char *data, size_t size)
+{
+    if (!m_active)
+        return 0;
+    if (m_headersDelivered)
+        return size; // trailers of a chunked body
+    const QByteArray line = withoutLineEnd(data, size);
+    if (line.startsWith("HTTP/")) {
+        m_headers.clear();
+        const qsizetype afterCode = line.indexOf(' ', line.indexOf(' ') + 1);
+        m_reasonPhrase = afterCode < 0 ? QByteArray() : line.mid(afterCode + 1).trimmed();
+        return size;
+    }
+    if (line.isEmpty())
+        return headersEnded() ? size : 0;
+    if ((line.startsWith(' ') || line.startsWith('\t')) && !m_headers.isEmpty()) {
+        m_headers.last().second += ' ' + line.trimmed(); // a folded line continues the one before
+        return size;
+    }
+    const qsizetype colon = line.indexOf(':');
+    if (colon > 0)
+        m_headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    return size;
+}
+
+size_t HTTP1::bodyArrived(const char *data, size_t size)
+{
+    if (!m_active || !m_refusal.isEmpty())
+        return 0;
+    // The body of an error reply is nobody's image.
+    if (!isSuccess(m_status))
+        return size;
+    if (m_received + qint64(size) > MaxBodyBytes) {
+        m_refusal = QStringLiteral("too large");
+        return 0;
+    }
+    m_received += qint64(size);
+    emit transfer(qint32(m_received), QByteArray(data, qsizetype(size)));
+    return m_active ? size : 0;
 }
 
 void HTTP1::fail(int status, const QString &reason)
 {
     stop();
     emit failure(status, reason);
+}
+
+size_t HTTP1::headerCallback(char *data, size_t size, size_t count, void *self)
+{
+    return static_cast<HTTP1 *>(self)->headerLine(data, size * count);
+}
+
+size_t HTTP1::writeCallback(char *data, size_t size, size_t count, void *self)
+{
+    return static_cast<HTTP1 *>(self)->bodyArrived(data, size * count);
 }
 
 } // namespace stormtap

@@ -1,21 +1,28 @@
 #pragma once
 
+#include "CurlSession.h"
+
 #include <QByteArray>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
+#include <QList>
 #include <QObject>
-#include <QPointer>
+#include <QPair>
 #include <QString>
+
+#include <memory>
 
 namespace stormtap {
 
 // The HTTP client component of the window: one GET at a time with the settings
 // below, its progress and end as notifications on the UI thread. Redirects are
-// reported as failures, never followed.
-class HTTP1 : public QObject {
+// reported as failures, never followed. https URLs are verified against the
+// system's trusted certificates (SSL_CERT_FILE and SSL_CERT_DIR name others).
+class HTTP1 : public QObject, private CurlSession::Transfer {
     Q_OBJECT
 public:
+    // With a session of its own.
     explicit HTTP1(QObject *parent = nullptr);
+    // Side by side with other requests of `session`, sharing its connections.
+    explicit HTTP1(CurlSession &session, QObject *parent = nullptr);
     ~HTTP1() override;
 
     // Settings for the next start().
@@ -24,16 +31,16 @@ public:
     QString UserName;        // sent with the request as HTTP Basic
     QString Password;
     qint64 MaxBodyBytes = qint64(64) * 1024 * 1024;
-    // What Qt's network layer may hold of a body before we take it: without a
-    // bound it reads a fast server's reply as fast as it comes.
-    static constexpr qint64 ReadBufferBytes = 256 * 1024;
+    // What is read from the network at a time before it is handed on: the
+    // memory a fast server's reply takes in flight.
+    static constexpr long ReadBufferBytes = 64 * 1024;
 
     // Action 1: starts the request; anything still running is stopped first.
     void start();
     // Action 0: stops the request in progress and closes its connection at once.
     // Nothing of it is delivered after.
     void stop();
-    bool busy() const { return m_reply != nullptr; }
+    bool busy() const { return m_active; }
 
     // On, a round's requests may share one connection; off releases it.
     void setRoundSwitch(bool on);
@@ -47,17 +54,36 @@ signals:
     void failure(int status, const QString &reason);
 
 private:
-    void metaDataArrived();
-    bool headersDelivered();
-    void bodyArrived();
-    void finished();
+    void setUp();
+    void release();
+    void transferDone(CURLcode result) override;
+    bool headersEnded();
+    size_t headerLine(const char *data, size_t size);
+    size_t bodyArrived(const char *data, size_t size);
     void fail(int status, const QString &reason);
-    int status() const;
+    QString reasonFor(CURLcode result) const;
+    static size_t headerCallback(char *data, size_t size, size_t count, void *self);
+    static size_t writeCallback(char *data, size_t size, size_t count, void *self);
 
-    QNetworkAccessManager m_manager;
-    QPointer<QNetworkReply> m_reply;
+    std::unique_ptr<CurlSession> m_ownSession;
+    CurlSession &m_session;
+    CURL *m_easy = nullptr;
+    curl_slist *m_requestHeaders = nullptr;
+    QByteArray m_url;
+    QByteArray m_credentials;
+    char m_errorText[CURL_ERROR_SIZE] = {};
+
+    // The reply in progress.
+    QList<QPair<QByteArray, QByteArray>> m_headers;
+    QByteArray m_reasonPhrase;
+    int m_status = 0;
+    qint64 m_announced = -1;
     qint64 m_received = 0;
-    bool m_metaDataSeen = false;
+    bool m_headersDelivered = false;
+    QString m_refusal; // why we ended the transfer ourselves
+
+    bool m_active = false; // between start() and the end, failure or stop
+    bool m_added = false;  // the handle is in the session
     bool m_roundSwitch = false;
     QString m_certificateProblem; // why the server's certificate did not verify
 };

@@ -1,13 +1,10 @@
 #include "ImageFetch.h"
 
+#include "EntryRequest.h"
 #include "Http1.h"
 #include "ImageFiles.h"
 #include "RetrievalDisplay.h"
 #include "Waiter.h"
-#include "catalogue/LeadingNumber.h"
-#include "config/ImageDirectory.h"
-#include "config/ServerAddress.h"
-#include "state/Counters.h"
 
 #include <cmath>
 
@@ -15,27 +12,10 @@ namespace stormtap {
 
 namespace {
 
-// A GIF picture ends with this byte; a body without it was cut short.
-constexpr char GifTrailer = 0x3B;
-
-// A server that cannot be found or reached is named, so that a mistyped host or
-// port shows on the line.
-QString withServer(const QString &reason, const Settings &settings)
-{
-    if (reason != QLatin1String("unknown host") && reason != QLatin1String("refused"))
-        return reason;
-    return reason + QLatin1Char(' ') + serverHostAndPort(settings);
-}
-
 // STOP: the status line keeps its "Getting" text; the screen is gone anyway.
 FetchOutcome stopped() { return FetchOutcome{FetchOutcome::Stopped, 0, QString()}; }
 
 } // namespace
-
-QString failureText(const FetchOutcome &outcome)
-{
-    return outcome.status != 0 ? QString::number(outcome.status) : outcome.reason;
-}
 
 ImageFetch::ImageFetch(State &state, HTTP1 &http, Waiter &waiter, RetrievalDisplay &display)
     : m_state(state), m_http(http), m_waiter(waiter), m_display(display)
@@ -65,8 +45,7 @@ bool ImageFetch::pause(int seconds)
 // Every fetch that stores nothing says why on its line.
 FetchOutcome ImageFetch::failed(qint16 current, const FetchOutcome &outcome)
 {
-    showLine(current,
-             filePrefix(m_state.Selections[current].ImagePath) + QStringLiteral(" -- Failed ") + failureText(outcome));
+    showLine(current, failedLine(m_state.Selections[current], outcome));
     return outcome;
 }
 
@@ -84,8 +63,6 @@ FetchOutcome ImageFetch::GetNIDS(qint16 Current)
 FetchOutcome ImageFetch::fetch(qint16 Current)
 {
     SelectionEntry &E = m_state.Selections[Current];
-    const Settings &settings = m_state.settings;
-    const QString prefix = filePrefix(E.ImagePath);
 
     showLine(Current, QStringLiteral("Getting ") + E.DisplayText);
     if (pause(1))
@@ -95,12 +72,8 @@ FetchOutcome ImageFetch::fetch(qint16 Current)
     if (!unsafe.isEmpty())
         return failed(Current, FetchOutcome{FetchOutcome::Failed, 0, unsafe});
 
-    m_http.URL = imageRequestUrl(settings, E.ImagePath);
-    if (m_http.URL.isEmpty())
-        return failed(Current, FetchOutcome{FetchOutcome::Failed, 0, QStringLiteral("no usable WWW server is set")});
-    m_http.IfModifiedSince = E.LastModified;
-    m_http.UserName = settings.UserName;
-    m_http.Password = settings.Password;
+    if (!setUpEntryRequest(m_http, m_state.settings, E))
+        return failed(Current, FetchOutcome{FetchOutcome::Failed, 0, noUsableServerReason()});
     // Nothing of an earlier reply may count for this one.
     TransferComplete = false;
     ReceiveBuffer.clear();
@@ -120,20 +93,19 @@ FetchOutcome ImageFetch::fetch(qint16 Current)
         return stopped(); // nothing stored: LastModified stays, so the next run fetches it again
     }
     if (m_failure.reported) {
-        if (m_failure.status == 304) {
-            const QString line = prefix + QStringLiteral(" -- Repeat ") + E.LastModified.right(12) +
-                                 QStringLiteral(" #") + QString::number(E.SequenceNumber - 1);
+        const FetchOutcome outcome = replyFailure(m_failure.status, m_failure.reason, m_state.settings);
+        if (outcome.kind == FetchOutcome::NotModified) {
+            const QString line = repeatLine(E);
             if (pause(3))
                 return stopped();
             showLine(Current, line);
-            return FetchOutcome{FetchOutcome::NotModified, 304, QString()};
+            return outcome;
         }
-        if (m_failure.status == 401) {
+        if (outcome.status == 401) {
             m_display.accessDenied();
             m_state.EntryIndex = m_state.EntryCount; // the round ends after this fetch
         }
-        return failed(Current,
-                      FetchOutcome{FetchOutcome::Failed, m_failure.status, withServer(m_failure.reason, settings)});
+        return failed(Current, outcome);
     }
     if (!TransferComplete) {
         // The deadline passed: no chunk of this transfer may reach the next entry,
@@ -147,51 +119,26 @@ FetchOutcome ImageFetch::fetch(qint16 Current)
 FetchOutcome ImageFetch::judgeBody(qint16 Current)
 {
     SelectionEntry &E = m_state.Selections[Current];
-    if (ReceiveBuffer.size() <= 1000)
-        return failed(Current, FetchOutcome{FetchOutcome::TooShort, 0,
-                                            QStringLiteral("too short (%1 bytes)").arg(ReceiveBuffer.size())});
-    const qsizetype start = ReceiveBuffer.indexOf("GIF87");
-    if (start >= 0 && !ReceiveBuffer.endsWith(GifTrailer))
-        return failed(Current, FetchOutcome{FetchOutcome::Incomplete, 0, QStringLiteral("incomplete picture")});
-
-    m_display.newImageAlert();
-    if (start < 0)
-        return failed(Current, FetchOutcome{FetchOutcome::NotAnImage, 0, QStringLiteral("not a GIF87 picture")});
-    ImageData = start == 0 ? ReceiveBuffer : ReceiveBuffer.mid(start);
-    const QString prefix = filePrefix(E.ImagePath);
-    const QString line = prefix + QStringLiteral(" ... ") + LastModifiedHeader + QStringLiteral(" -  #") +
-                         QString::number(E.SequenceNumber);
-
-    const Settings &settings = m_state.settings;
-    const QString directory = imageDirectoryPath(settings.ImageDirectory, m_state.ProgramDirectory);
-    if (directory.isEmpty())
-        return failed(Current, FetchOutcome{FetchOutcome::Abandoned, 0, QStringLiteral("no image directory is set")});
-    QString error;
-    const QString name = buildImageFileName(settings.NamingMode, prefix, E.SequenceNumber, LastModifiedHeader, &error);
-    if (name.isEmpty())
-        return failed(Current, FetchOutcome{FetchOutcome::Abandoned, 0, error});
+    const Judgement judgement = judgeReply(m_state, E, ReceiveBuffer, LastModifiedHeader);
+    if (judgement.newImage)
+        m_display.newImageAlert();
+    if (judgement.outcome.kind != FetchOutcome::Stored)
+        return failed(Current, judgement.outcome);
+    ImageData = judgement.imageData;
 
     m_display.alertStart();
     if (pause(3))
         return stopped();
-    // The older files rotate only once the new picture is safely written.
-    if (!storeImageFile(directory, name, prefix, rotatesFirst(settings.NamingMode, E.SequenceNumber), ImageData,
-                        &error))
-        return failed(Current, FetchOutcome{FetchOutcome::Failed, 0, error});
-    // Only a stored picture counts as fetched: a reply that stores nothing leaves
-    // LastModified as it was, so the next round asks for the picture in full again.
-    E.LastModified = LastModifiedHeader;
-    E.SequenceNumber = saturatingIncrement(E.SequenceNumber); // past 32767 the newest stays file 9
-    showLine(Current, line);
-    return FetchOutcome{FetchOutcome::Stored, 0, QString()};
+    const FetchOutcome outcome = storeJudgedPicture(E, judgement, LastModifiedHeader);
+    if (outcome.kind != FetchOutcome::Stored)
+        return failed(Current, outcome);
+    showLine(Current, judgement.storedLine);
+    return outcome;
 }
 
 void ImageFetch::headerArrived(const QString &name, const QString &value)
 {
-    if (name.compare(QLatin1String("Last-modified"), Qt::CaseInsensitive) == 0)
-        LastModifiedHeader = value;
-    else if (name.compare(QLatin1String("Content-length"), Qt::CaseInsensitive) == 0)
-        ContentLength = leadingNumber(value);
+    takeReplyHeader(name, value, LastModifiedHeader, ContentLength);
 }
 
 void ImageFetch::transferArrived(qint32 count, const QByteArray &chunk)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FetchOutcome.h"
+#include "ReplyJudge.h"
 #include "state/State.h"
 
 #include <QByteArray>
@@ -56,9 +57,5 @@ private:
     RetrievalDisplay &m_display;
     Failure m_failure;
 };
-
-// The text shown after the prefix for a failed fetch: the status code, or a
-// short reason when there was none.
-QString failureText(const FetchOutcome &outcome);
 
 } // namespace stormtap

@@ -62,6 +62,11 @@ void RetrievalCycle::run()
     for (;;) {
         startRound();
         m_http.setRoundSwitch(true);
+        if (m_parallel) {
+            m_parallel->setRoundSwitch(true);
+            m_parallel->fetchRound(onFetchEnded);
+            m_parallel->setRoundSwitch(false);
+        }
         while (m_state.EntryIndex <= m_state.EntryCount) {
             m_display.setDownloading(true);
             const qint16 current = m_state.EntryIndex;
@@ -106,9 +111,25 @@ void RetrievalCycle::startRound()
     m_display.setRound(QString::number(m_state.RoundNumber));
 }
 
+void RetrievalCycle::setParallel(int connections)
+{
+    m_parallel.reset();
+    if (connections > 0)
+        m_parallel = std::make_unique<ParallelFetch>(m_state, m_waiter, m_display, connections);
+}
+
+void RetrievalCycle::roundSwitchOff()
+{
+    m_http.setRoundSwitch(false);
+    if (m_parallel)
+        m_parallel->setRoundSwitch(false);
+}
+
 void RetrievalCycle::stop()
 {
     m_http.stop();
+    if (m_parallel)
+        m_parallel->stop();
     m_state.EntryIndex = saturatingIncrement(m_state.EntryCount);
     m_state.RoundNumber = saturatingIncrement(m_state.settings.LoopCount);
     m_state.NextCheckTime = m_waiter.now() - DayMs;

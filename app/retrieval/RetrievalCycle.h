@@ -3,10 +3,12 @@
 #include "Clock.h"
 #include "Http1.h"
 #include "ImageFetch.h"
+#include "ParallelFetch.h"
 #include "Waiter.h"
 #include "state/State.h"
 
 #include <functional>
+#include <memory>
 
 namespace stormtap {
 
@@ -25,7 +27,12 @@ public:
     // STOP: stops the request in progress; the run ends at its next test.
     void stop();
     // EXIT: releases the round's connection.
-    void roundSwitchOff() { m_http.setRoundSwitch(false); }
+    void roundSwitchOff();
+
+    // From now on each round fetches its entries side by side over at most
+    // `connections` connections, without the pauses (0: one after the other,
+    // as the window does).
+    void setParallel(int connections);
 
     // From the start of a run until it has ended, a stopped run's unwinding included.
     bool isRunning() const { return m_running; }
@@ -49,6 +56,7 @@ private:
     Waiter m_waiter;
     HTTP1 m_http;
     ImageFetch m_fetch;
+    std::unique_ptr<ParallelFetch> m_parallel;
     bool m_running = false;
 };
 

@@ -15,6 +15,14 @@ public:
     virtual void removeStatusLine(int row) = 0;
     virtual void insertStatusLine(int row, const QString &text) = 0;
     virtual void clearStatusLines() = 0;
+    // The line of one entry, the others left as they are; a display that fills
+    // its lines out of order (entries fetched side by side) makes room first.
+    virtual void setStatusLine(int row, const QString &text)
+    {
+        if (statusLineCount() > row)
+            removeStatusLine(row);
+        insertStatusLine(row, text);
+    }
 
     virtual void setProgress(int percent) = 0; // 0 to 100
     virtual void setLastCheck(const QString &text) = 0;

@@ -42,6 +42,7 @@ private slots:
     void unusableRecordMeansStartingAfresh();
     void failedLastRoundExits4_data();
     void failedLastRoundExits4();
+    void serverTextIsPrintedEscaped_data();
     void serverTextIsPrintedEscaped();
     void untilStoppedBeginsAnewAfterTheLastRound();
     void killedRunIsTakenUpByTheNext();
@@ -429,24 +430,44 @@ void TestFetchProgram::failedLastRoundExits4()
     QCOMPARE(finished.err.contains(" KENX -- Failed "), serverStopped);
 }
 
-// Whatever a server puts in its Last-Modified, standard output stays text.
+// Whatever a server puts in its Last-Modified, standard output stays text:
+// control characters are printed escaped, and a header holding a NUL byte is no
+// reply at all (the HTTP engine refuses it), so it never reaches a line.
+void TestFetchProgram::serverTextIsPrintedEscaped_data()
+{
+    QTest::addColumn<QByteArray>("lastModified");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QStringList>("files");
+    static const char escapes[] = "Tue, 15 Nov 1994 08:12:31 GMT\x1b]0;owned\x07\x1b[2J\x9b"
+                                  "1m";
+    QTest::newRow("escape sequences, a bell and a C1 byte")
+        << QByteArray(escapes, sizeof escapes - 1) << 0
+        << QByteArray(" KENX ... Tue, 15 Nov 1994 08:12:31 GMT\\x1b]0;owned\\x07\\x1b[2J\\x9b1m -  #1\n")
+        << QStringList{"KENX1.gif"};
+    static const char nul[] = "Tue, 15 Nov 1994 08:12:31 GMT\x1b[2J\0\x07";
+    QTest::newRow("a NUL byte") << QByteArray(nul, sizeof nul - 1) << 4
+                                << QByteArray(" KENX -- Failed bad reply\n") << QStringList();
+}
+
 void TestFetchProgram::serverTextIsPrintedEscaped()
 {
+    QFETCH(QByteArray, lastModified);
+    QFETCH(int, exitCode);
+    QFETCH(QByteArray, line);
+    QFETCH(QStringList, files);
     QTemporaryDir dir, images;
-    static const char raw[] = "Tue, 15 Nov 1994 08:12:31 GMT\x1b]0;owned\x07\x1b[2J\0\x9b"
-                              "1m";
-    const QByteArray lastModified(raw, sizeof raw - 1);
     QCOMPARE(m_server.control("misbehave?path=KENX&mode=lastmodified&count=1&hex=" + lastModified.toHex()),
              QByteArray("ok\n"));
     const Finished finished = runToTheEnd({"--config", writeOneRoundConfig(dir, images)});
-    QCOMPARE(finished.exitCode, 0);
-    const QByteArray line = " KENX ... Tue, 15 Nov 1994 08:12:31 "
-                            "GMT\\x1b]0;owned\\x07\\x1b[2J\\x00\\x9b1m -  #1\n";
+    QCOMPARE(finished.exitCode, exitCode);
     QVERIFY2(finished.out.contains(line), finished.out.toPercentEncoding(" \n,.:;#-/[]\\").constData());
-    for (const char control : {'\x1b', '\x07', '\0', '\r'})
-        QVERIFY(!finished.out.contains(control));
-    QVERIFY(QString::fromUtf8(finished.out).toUtf8() == finished.out); // valid UTF-8 throughout
-    QCOMPARE(everyFile(images.path()), QStringList{"KENX1.gif"});
+    for (const QByteArray &printed : {finished.out, finished.err}) {
+        for (const char control : {'\x1b', '\x07', '\0', '\r'})
+            QVERIFY(!printed.contains(control));
+        QVERIFY(QString::fromUtf8(printed).toUtf8() == printed); // valid UTF-8 throughout
+    }
+    QCOMPARE(everyFile(images.path()), files);
 }
 
 // As the service runs it: one round a run, and a new run after each, until

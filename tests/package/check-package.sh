@@ -41,7 +41,7 @@ for expected in \
 done
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for expected in libqt6widgets6 libqt6network6 libqt6svg6 libgif7 fonts-liberation fonts-comic-neue fonts-dejavu-core ca-certificates; do
+for expected in libqt6widgets6 libcurl4 libqt6svg6 libgif7 fonts-liberation fonts-comic-neue fonts-dejavu-core ca-certificates; do
   [[ "$depends" == *"$expected"* ]] || fail "Depends lacks $expected: $depends"
 done
 

@@ -188,10 +188,6 @@ void TestHttps::interimRepliesArePassedOver()
     rig.cycle.run();
 
     const QString lastModified = radar.stats().value("lastModified").toString();
-    // Qt's network layer passes over a 100 only and ends a fetch at a 103. Remove
-    // this line with the engine that skips every interim reply: the row must pass.
-    if (interim != 100)
-        QEXPECT_FAIL("", "Qt's network layer takes a 103 for the final reply", Abort);
     QCOMPARE(rig.display.lines,
              (QStringList{"KENX ... " + lastModified + " -  #1", "KFFC ... " + lastModified + " -  #1"}));
     QCOMPARE(readFile(rig.images.filePath("KENX1.gif")), radar.image("KENX"));

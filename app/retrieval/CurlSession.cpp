@@ -1,0 +1,186 @@
+#include "CurlSession.h"
+
+#include <QSocketNotifier>
+
+#include <mutex>
+
+namespace stormtap {
+
+namespace {
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// A notifier may be deleted from inside its own signal: it goes quiet at once
+// and is deleted when control is back in the event loop.
+void retire(QSocketNotifier *&notifier)
+{
+    if (!notifier)
+        return;
+    notifier->setEnabled(false);
+    notifier->disconnect();
+    notifier->deleteLater();
+    notifier = nullptr;
+}
+
+struct InCurl {
+    explicit InCurl(bool &flag) : flag(flag), was(flag) { flag = true; }
+    ~InCurl() { flag = was; }
+    bool &flag;
+    bool was;
+};
+
+} // namespace
+
+CurlSession::CurlSession(int maxConnections, QObject *parent)
+    : QObject(parent), m_maxConnections(std::max(1, maxConnections))
+{
+    initCurlOnce();
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] { act(CURL_SOCKET_TIMEOUT, 0); });
+}
+
+CurlSession::~CurlSession() { destroyMulti(); }
+
+void CurlSession::createMulti()
+{
+    m_multi = curl_multi_init();
+    curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &CurlSession::socketCallback);
+    curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &CurlSession::timerCallback);
+    curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
+    curl_multi_setopt(m_multi, CURLMOPT_MAX_HOST_CONNECTIONS, long(m_maxConnections));
+    curl_multi_setopt(m_multi, CURLMOPT_MAXCONNECTS, long(m_maxConnections));
+    // Plain HTTP/1.1: one request per connection at a time.
+    curl_multi_setopt(m_multi, CURLMOPT_PIPELINING, long(CURLPIPE_NOTHING));
+}
+
+void CurlSession::destroyMulti()
+{
+    if (!m_multi)
+        return;
+    {
+        InCurl guard(m_inCurl);
+        curl_multi_cleanup(m_multi);
+    }
+    m_multi = nullptr;
+    m_running = 0;
+    m_transfers = 0;
+    m_timer.stop();
+    for (auto &entry : m_watches) {
+        retire(entry.second.read);
+        retire(entry.second.write);
+    }
+    m_watches.clear();
+}
+
+bool CurlSession::add(CURL *easy, Transfer *transfer)
+{
+    if (!m_multi)
+        createMulti();
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer);
+    if (!m_multi || curl_multi_add_handle(m_multi, easy) != CURLM_OK)
+        return false;
+    ++m_transfers; // curl asks for its first timeout at once
+    return true;
+}
+
+void CurlSession::remove(CURL *easy)
+{
+    if (!m_multi)
+        return;
+    InCurl guard(m_inCurl);
+    if (curl_multi_remove_handle(m_multi, easy) == CURLM_OK && m_transfers > 0)
+        --m_transfers;
+}
+
+void CurlSession::closeConnections()
+{
+    // Without transfers the cache is all there is: it goes with the handle,
+    // and the next request makes a new one.
+    if (m_multi && m_transfers == 0)
+        destroyMulti();
+}
+
+void CurlSession::act(curl_socket_t socket, int events)
+{
+    if (!m_multi || m_inCurl)
+        return; // a notifier that fires inside curl fires again afterwards
+    {
+        InCurl guard(m_inCurl);
+        curl_multi_socket_action(m_multi, socket, events, &m_running);
+    }
+    collectEnded();
+}
+
+void CurlSession::collectEnded()
+{
+    int left = 0;
+    while (m_multi) {
+        CURLMsg *message = curl_multi_info_read(m_multi, &left);
+        if (!message)
+            break;
+        if (message->msg != CURLMSG_DONE)
+            continue;
+        Transfer *transfer = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char **>(&transfer));
+        const CURLcode result = message->data.result;
+        // The transfer takes its handle out and may start the next one.
+        if (transfer)
+            transfer->transferDone(result);
+    }
+}
+
+void CurlSession::watch(curl_socket_t socket, int what)
+{
+    Watch &w = m_watches[socket];
+    const bool wantRead = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
+    const bool wantWrite = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
+    if (wantRead && !w.read) {
+        w.read = new QSocketNotifier(qintptr(socket), QSocketNotifier::Read, this);
+        connect(w.read, &QSocketNotifier::activated, this, [this, socket] { act(socket, CURL_CSELECT_IN); });
+    } else if (!wantRead) {
+        retire(w.read);
+    }
+    if (wantWrite && !w.write) {
+        w.write = new QSocketNotifier(qintptr(socket), QSocketNotifier::Write, this);
+        connect(w.write, &QSocketNotifier::activated, this, [this, socket] { act(socket, CURL_CSELECT_OUT); });
+    } else if (!wantWrite) {
+        retire(w.write);
+    }
+}
+
+void CurlSession::unwatch(curl_socket_t socket)
+{
+    const auto found = m_watches.find(socket);
+    if (found == m_watches.end())
+        return;
+    retire(found->second.read);
+    retire(found->second.write);
+    m_watches.erase(found);
+}
+
+int CurlSession::socketCallback(CURL *, curl_socket_t socket, int what, void *self, void *)
+{
+    auto *session = static_cast<CurlSession *>(self);
+    if (what == CURL_POLL_REMOVE)
+        session->unwatch(socket);
+    else
+        session->watch(socket, what);
+    return 0;
+}
+
+int CurlSession::timerCallback(CURLM *, long ms, void *self)
+{
+    auto *session = static_cast<CurlSession *>(self);
+    if (ms < 0)
+        session->m_timer.stop();
+    else
+        session->m_timer.start(int(std::min(ms, long(24 * 3600 * 1000))));
+    return 0;
+}
+
+} // namespace stormtap

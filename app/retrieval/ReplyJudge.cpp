@@ -1,0 +1,107 @@
+#include "ReplyJudge.h"
+
+#include "config/ServerAddress.h"
+
+#include "ImageFiles.h"
+#include "catalogue/LeadingNumber.h"
+#include "config/ImageDirectory.h"
+#include "state/Counters.h"
+
+namespace stormtap {
+
+namespace {
+
+// A GIF picture ends with this byte; a body without it was cut short.
+constexpr char GifTrailer = 0x3B;
+
+Judgement refused(FetchOutcome::Kind kind, const QString &reason, bool newImage = false)
+{
+    Judgement judgement;
+    judgement.outcome = FetchOutcome{kind, 0, reason};
+    judgement.newImage = newImage;
+    return judgement;
+}
+
+} // namespace
+
+void takeReplyHeader(const QString &name, const QString &value, QString &lastModified, double &contentLength)
+{
+    if (name.compare(QLatin1String("Last-modified"), Qt::CaseInsensitive) == 0)
+        lastModified = value;
+    else if (name.compare(QLatin1String("Content-length"), Qt::CaseInsensitive) == 0)
+        contentLength = leadingNumber(value);
+}
+
+FetchOutcome replyFailure(int status, const QString &reason, const Settings &settings)
+{
+    if (status == 304)
+        return FetchOutcome{FetchOutcome::NotModified, 304, QString()};
+    // A server that cannot be found or reached is named, so that a mistyped host
+    // or port shows on the line.
+    if (reason == QLatin1String("unknown host") || reason == QLatin1String("refused"))
+        return FetchOutcome{FetchOutcome::Failed, status, reason + QLatin1Char(' ') + serverHostAndPort(settings)};
+    return FetchOutcome{FetchOutcome::Failed, status, reason};
+}
+
+Judgement judgeReply(const State &state, const SelectionEntry &entry, const QByteArray &body,
+                     const QString &lastModified)
+{
+    if (body.size() <= 1000)
+        return refused(FetchOutcome::TooShort, QStringLiteral("too short (%1 bytes)").arg(body.size()));
+    const qsizetype start = body.indexOf("GIF87");
+    if (start >= 0 && !body.endsWith(GifTrailer))
+        return refused(FetchOutcome::Incomplete, QStringLiteral("incomplete picture"));
+    // From here on the reply is taken for a new image, whatever follows.
+    if (start < 0)
+        return refused(FetchOutcome::NotAnImage, QStringLiteral("not a GIF87 picture"), true);
+
+    const Settings &settings = state.settings;
+    const QString prefix = filePrefix(entry.ImagePath);
+    Judgement judgement;
+    judgement.newImage = true;
+    judgement.directory = imageDirectoryPath(settings.ImageDirectory, state.ProgramDirectory);
+    if (judgement.directory.isEmpty())
+        return refused(FetchOutcome::Abandoned, QStringLiteral("no image directory is set"), true);
+    QString error;
+    judgement.name = buildImageFileName(settings.NamingMode, prefix, entry.SequenceNumber, lastModified, &error);
+    if (judgement.name.isEmpty())
+        return refused(FetchOutcome::Abandoned, error, true);
+    judgement.outcome = FetchOutcome{FetchOutcome::Stored, 0, QString()};
+    judgement.imageData = start == 0 ? body : body.mid(start);
+    judgement.rotate = rotatesFirst(settings.NamingMode, entry.SequenceNumber);
+    judgement.storedLine =
+        prefix + QStringLiteral(" ... ") + lastModified + QStringLiteral(" -  #") + QString::number(entry.SequenceNumber);
+    return judgement;
+}
+
+FetchOutcome storeJudgedPicture(SelectionEntry &entry, const Judgement &judgement, const QString &lastModified)
+{
+    QString error;
+    // The older files rotate only once the new picture is safely written.
+    if (!storeImageFile(judgement.directory, judgement.name, filePrefix(entry.ImagePath), judgement.rotate,
+                        judgement.imageData, &error))
+        return FetchOutcome{FetchOutcome::Failed, 0, error};
+    // Only a stored picture counts as fetched: a reply that stores nothing leaves
+    // LastModified as it was, so the next round asks for the picture in full again.
+    entry.LastModified = lastModified;
+    entry.SequenceNumber = saturatingIncrement(entry.SequenceNumber); // past 32767 the newest stays file 9
+    return FetchOutcome{FetchOutcome::Stored, 0, QString()};
+}
+
+QString failureText(const FetchOutcome &outcome)
+{
+    return outcome.status != 0 ? QString::number(outcome.status) : outcome.reason;
+}
+
+QString failedLine(const SelectionEntry &entry, const FetchOutcome &outcome)
+{
+    return filePrefix(entry.ImagePath) + QStringLiteral(" -- Failed ") + failureText(outcome);
+}
+
+QString repeatLine(const SelectionEntry &entry)
+{
+    return filePrefix(entry.ImagePath) + QStringLiteral(" -- Repeat ") + entry.LastModified.right(12) +
+           QStringLiteral(" #") + QString::number(entry.SequenceNumber - 1);
+}
+
+} // namespace stormtap

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "FetchOutcome.h"
+#include "state/State.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace stormtap {
+
+// What the fetch makes of a reply, the same whether the entries are fetched one
+// after the other (with the designed pauses) or side by side: which outcome a
+// reply has, where a new picture goes, how it is stored and what the entry's
+// status line says.
+
+// The header notifications that count: the last Last-modified and Content-length
+// (names in any letter case).
+void takeReplyHeader(const QString &name, const QString &value, QString &lastModified, double &contentLength);
+
+// The outcome of a failure report: 304 is a picture that has not changed; a
+// server that cannot be found or reached is named with the host and port tried.
+FetchOutcome replyFailure(int status, const QString &reason, const Settings &settings);
+
+// A complete reply, judged: either the failure to show (nothing is stored), or
+// a picture to store under `name` in `directory`.
+struct Judgement {
+    FetchOutcome outcome; // Stored when there is a picture to store
+    bool newImage = false; // taken for a new image: the alert is due
+    QByteArray imageData;  // from "GIF87" to the end
+    QString directory;
+    QString name;
+    bool rotate = false;
+    QString storedLine; // the status line once stored
+};
+Judgement judgeReply(const State &state, const SelectionEntry &entry, const QByteArray &body,
+                     const QString &lastModified);
+
+// Writes the judged picture and advances the entry; Stored, or why it failed.
+FetchOutcome storeJudgedPicture(SelectionEntry &entry, const Judgement &judgement, const QString &lastModified);
+
+// The status lines: a failure ("KENX -- Failed 404"), a repeat, a stored picture.
+QString failureText(const FetchOutcome &outcome);
+QString failedLine(const SelectionEntry &entry, const FetchOutcome &outcome);
+QString repeatLine(const SelectionEntry &entry);
+
+} // namespace stormtap
