@@ -37,6 +37,7 @@ class TestViewerWindow : public QObject {
 private slots:
     void init();
     void overviewHasOneTilePerEntry();
+    void onlyTilesInViewHoldPictures();
     void newPictureAppearsInTheOverview();
     void brokenNewestPictureShowsTheOneBefore();
     void tileOpensItsLoop_data();
@@ -129,6 +130,45 @@ void TestViewerWindow::overviewHasOneTilePerEntry()
     const QImage rescaled = tile(0).data(CollectionModel::PictureRole).value<QImage>();
     QVERIFY(rescaled.width() == m_window->model()->pictureSize().width() ||
             rescaled.height() == m_window->model()->pictureSize().height());
+}
+
+void TestViewerWindow::onlyTilesInViewHoldPictures()
+{
+    CollectionSource source;
+    source.directory = m_images->path();
+    const QByteArray picture = gifPicture(Qt::red);
+    constexpr int Entries = 300;
+    for (int i = 0; i < Entries; ++i) {
+        const QString prefix = QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0'));
+        write(prefix + QStringLiteral("1.gif"), picture, i);
+        source.entries.push_back({prefix, prefix});
+    }
+    m_window = std::make_unique<ViewerWindow>(source);
+    m_window->resize(900, 700);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTRY_VERIFY(m_window->model()->allPicturesLoaded());
+    CollectionModel *model = m_window->model();
+    OverviewView *overview = m_window->overview();
+    const QRect view = overview->viewport()->rect();
+    int held = 0;
+    for (int row = 0; row < Entries; ++row) {
+        if (overview->visualRect(tile(row)).intersects(view))
+            QVERIFY2(model->holdsPicture(row), qPrintable(QString::number(row)));
+        held += model->holdsPicture(row) ? 1 : 0;
+    }
+    QVERIFY2(held < Entries / 4, qPrintable(QString::number(held)));
+    QVERIFY(!model->holdsPicture(Entries - 1));
+
+    // Scrolled to the end: the last tiles load, the first let theirs go.
+    overview->scrollToBottom();
+    QTRY_VERIFY(model->holdsPicture(Entries - 1));
+    QTRY_VERIFY(model->allPicturesLoaded());
+    QVERIFY(!model->holdsPicture(0));
+    for (int row = 0; row < Entries; ++row) {
+        if (overview->visualRect(tile(row)).intersects(view))
+            QVERIFY2(model->holdsPicture(row), qPrintable(QString::number(row)));
+    }
 }
 
 void TestViewerWindow::newPictureAppearsInTheOverview()
