@@ -2,12 +2,14 @@
 #include "LoopView.h"
 #include "OverviewView.h"
 #include "Pictures.h"
+#include "ViewerSettings.h"
 #include "ViewerWindow.h"
 
 #include <QImageReader>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -35,6 +37,7 @@ void doubleClick(QWidget *widget, QPoint at)
 class TestViewerWindow : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void overviewHasOneTilePerEntry();
     void onlyTilesInViewHoldPictures();
@@ -67,13 +70,21 @@ private:
     }
     void openLoopOf(int row);
 
+    QTemporaryDir m_config;
     std::unique_ptr<QTemporaryDir> m_images;
     std::unique_ptr<ViewerWindow> m_window;
 };
 
+void TestViewerWindow::initTestCase()
+{
+    // The viewer's own settings go to a folder of the test's.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_config.path());
+}
+
 void TestViewerWindow::init()
 {
     m_window.reset();
+    viewerSettings().clear();
     m_images = std::make_unique<QTemporaryDir>();
     write(QStringLiteral("KENX1.gif"), gifPicture(Qt::red), 1);
     write(QStringLiteral("KENX2.gif"), gifPicture(Qt::green), 2);
@@ -298,7 +309,7 @@ void TestViewerWindow::loopKeys()
     for (int i = 1; i < shown.count(); ++i)
         QCOMPARE(shown[i][0].toInt(), (shown[i - 1][0].toInt() + 1) % 3);
     QCOMPARE(loop->frameDelayMs(0), 50);
-    QCOMPARE(loop->frameDelayMs(2), LoopView::LastFrameHold * 50);
+    QCOMPARE(loop->frameDelayMs(2), qMax(50, loop->dwellMs())); // the newest is held
 
     QTest::keyClick(loop, Qt::Key_Space);
     QVERIFY(!loop->isPlaying());
@@ -352,20 +363,20 @@ void TestViewerWindow::newPictureJoinsTheOpenLoop()
 void TestViewerWindow::longLoopTakesTheNewestPictures()
 {
     // A day of time-stamp names, cut short: five more than a loop takes.
-    const int written = LoopView::LongestLoop + 5;
+    const int written = LoopChoice().count + 5;
     const QByteArray picture = gifPicture(Qt::white);
     for (int i = 0; i < written; ++i)
         write(QStringLiteral("KOKX_%1.gif").arg(1000 + i), picture, 10 + i);
     startWindow();
     openLoopOf(2);
     LoopView *loop = m_window->loop();
-    QTRY_COMPARE(loop->frameCount(), LoopView::LongestLoop);
+    QTRY_COMPARE(loop->frameCount(), LoopChoice().count);
     QCOMPARE(loop->frameFile(0).name, QStringLiteral("KOKX_1005.gif"));
     QCOMPARE(loop->frameFile(loop->frameCount() - 1).name, QStringLiteral("KOKX_%1.gif").arg(1000 + written - 1));
     const QLabel *leftOut = find<QLabel>(QStringLiteral("leftOutLabel"));
     QVERIFY(leftOut->isVisible());
     QCOMPARE(leftOut->text(), QStringLiteral("The newest %1 of %2 pictures: the older ones are left out.")
-                                  .arg(LoopView::LongestLoop)
+                                  .arg(LoopChoice().count)
                                   .arg(written));
 
     // A loop that fits says nothing of it.
@@ -391,7 +402,7 @@ void TestViewerWindow::loopIsSavedAsAnimatedGif()
     };
     QTest::mouseClick(find<QPushButton>(QStringLiteral("saveLoopButton")), Qt::LeftButton);
     QVERIFY(suggested.endsWith(QStringLiteral("KENX-loop.gif")));
-    QCOMPARE(find<QLabel>(QStringLiteral("loopMessage"))->text(),
+    QCOMPARE(m_window->statusBar()->currentMessage(),
              QStringLiteral("Saved the loop (3 frames) to %1").arg(QDir::toNativeSeparators(path)));
 
     QImageReader reader(path);
@@ -403,7 +414,7 @@ void TestViewerWindow::loopIsSavedAsAnimatedGif()
         QCOMPARE(reader.nextImageDelay(), loop->frameDelayMs(i)); // of the frame just read
         QCOMPARE(QColor(frame.pixel(frame.width() / 2, frame.height() / 2)), colours[i]);
     }
-    QCOMPARE(loop->frameDelayMs(2), 600);
+    QCOMPARE(loop->frameDelayMs(2), loop->dwellMs());
 }
 
 void TestViewerWindow::saveFailureIsShown()
@@ -414,7 +425,7 @@ void TestViewerWindow::saveFailureIsShown()
     const QString path = out.filePath(QStringLiteral("gone/albany.gif"));
     m_window->loop()->askSavePath = [&](QWidget *, const QString &) { return path; };
     QTest::mouseClick(find<QPushButton>(QStringLiteral("saveLoopButton")), Qt::LeftButton);
-    const QString message = find<QLabel>(QStringLiteral("loopMessage"))->text();
+    const QString message = m_window->statusBar()->currentMessage();
     QVERIFY2(message.startsWith(QStringLiteral("Cannot write %1: ").arg(QDir::toNativeSeparators(path))),
              qPrintable(message));
     QVERIFY(!QFile::exists(path));
