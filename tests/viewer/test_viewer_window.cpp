@@ -1,11 +1,15 @@
 #include "CollectionModel.h"
 #include "LoopView.h"
 #include "OverviewView.h"
+#include "FrameCanvas.h"
+#include "LargeGif.h"
 #include "Pictures.h"
 #include "ViewerSettings.h"
 #include "ViewerWindow.h"
 
+#include <QCheckBox>
 #include <QImageReader>
+#include <QMimeData>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -14,6 +18,8 @@
 #include <QtTest>
 
 #include <memory>
+
+#include <gif_lib.h>
 
 using namespace stormtap::viewer;
 
@@ -49,7 +55,13 @@ private slots:
     void loopKeys();
     void newPictureJoinsTheOpenLoop();
     void longLoopTakesTheNewestPictures();
+    void loopIsSavedAsAnimatedGif_data();
     void loopIsSavedAsAnimatedGif();
+    void zoomAndPanStayWhileThePictureChanges();
+    void largePicturesAreDecodedAtTheDrawnSize();
+    void cutShortPictureIsNamedInBothViews();
+    void folderIsOpenedFromTheWindow_data();
+    void folderIsOpenedFromTheWindow();
     void saveFailureIsShown();
     void problemOnTheWayIsShown();
     void folderMadeLaterIsShown();
@@ -385,14 +397,27 @@ void TestViewerWindow::longLoopTakesTheNewestPictures()
     QVERIFY(!leftOut->isVisible());
 }
 
+void TestViewerWindow::loopIsSavedAsAnimatedGif_data()
+{
+    QTest::addColumn<bool>("timeOnFrames");
+    QTest::newRow("with each frame's time") << true;
+    QTest::newRow("pictures only") << false;
+}
+
 void TestViewerWindow::loopIsSavedAsAnimatedGif()
 {
+    QFETCH(bool, timeOnFrames);
     write(QStringLiteral("KENX3.gif"), gifPicture(Qt::blue), 3);
     startWindow();
     openLoopOf(0);
     LoopView *loop = m_window->loop();
     QTest::keyClick(loop, Qt::Key_Space);
     loop->setFramesPerSecond(5);
+    loop->setDwellMs(2500);
+    auto *timeBox = find<QCheckBox>(QStringLiteral("timeOnFramesBox"));
+    QVERIFY(timeBox->isChecked()); // on unless the user ticks it off
+    if (!timeOnFrames)
+        timeBox->click();
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral("albany.gif"));
     QString suggested;
@@ -412,9 +437,170 @@ void TestViewerWindow::loopIsSavedAsAnimatedGif()
     for (int i = 0; i < 3; ++i) {
         const QImage frame = reader.read();
         QCOMPARE(reader.nextImageDelay(), loop->frameDelayMs(i)); // of the frame just read
-        QCOMPARE(QColor(frame.pixel(frame.width() / 2, frame.height() / 2)), colours[i]);
+        QCOMPARE(QColor(frame.pixel(frame.width() / 2, frame.height() / 3)), colours[i]);
+        // The time's band in the lower left corner, or the bare picture there.
+        const QColor corner(frame.pixel(frame.height() / 24 + 4, frame.height() - frame.height() / 24 - 4));
+        QCOMPARE(corner == colours[i], !timeOnFrames);
     }
-    QCOMPARE(loop->frameDelayMs(2), loop->dwellMs());
+
+    // giflib's reading: the speed and the hold that played, the endless repeat block.
+    int code = 0;
+    GifFileType *gif = DGifOpenFileName(QFile::encodeName(path).constData(), &code);
+    QVERIFY(gif);
+    QCOMPARE(DGifSlurp(gif), GIF_OK);
+    QCOMPARE(gif->ImageCount, 3);
+    const QList<int> delays{20, 20, 250};
+    bool loopsForever = false;
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        GraphicsControlBlock control;
+        QCOMPARE(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
+        QCOMPARE(control.DelayTime, delays[i]);
+        const SavedImage &image = gif->SavedImages[i];
+        for (int e = 0; e + 1 < image.ExtensionBlockCount; ++e) {
+            const ExtensionBlock &block = image.ExtensionBlocks[e];
+            if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
+                memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0)
+                loopsForever = image.ExtensionBlocks[e + 1].Bytes[1] == 0 && image.ExtensionBlocks[e + 1].Bytes[2] == 0;
+        }
+    }
+    QVERIFY(loopsForever);
+    DGifCloseFile(gif, &code);
+}
+
+void TestViewerWindow::zoomAndPanStayWhileThePictureChanges()
+{
+    write(QStringLiteral("KENX1.gif"), gifPicture(Qt::red, QSize(400, 300)), 1);
+    write(QStringLiteral("KENX2.gif"), gifPicture(Qt::green, QSize(400, 300)), 2);
+    startWindow();
+    openLoopOf(0);
+    LoopView *loop = m_window->loop();
+    FrameCanvas *canvas = loop->canvas();
+    QTest::keyClick(loop, Qt::Key_Space); // paused
+    const QPoint at(canvas->width() / 3, canvas->height() / 3);
+    const QPointF under = canvas->picturePointAt(at);
+    QWheelEvent wheel(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &wheel);
+    QVERIFY(canvas->zoom() > 1.5);
+    // Zoomed about the pointer: the same point of the picture is under it.
+    QVERIFY(qAbs(canvas->picturePointAt(at).x() - under.x()) < 1e-6);
+    QVERIFY(qAbs(canvas->picturePointAt(at).y() - under.y()) < 1e-6);
+
+    // A drag moves the picture with the pointer.
+    const QPointF centre = canvas->viewCentre();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, at);
+    QMouseEvent move(QEvent::MouseMove, at + QPoint(-40, -20), canvas->mapToGlobal(at + QPoint(-40, -20)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &move);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, at + QPoint(-40, -20));
+    QVERIFY(canvas->viewCentre().x() > centre.x());
+    QVERIFY(canvas->viewCentre().y() > centre.y());
+
+    // Stepping and playing keep zoom and place.
+    const double zoom = canvas->zoom();
+    const QPointF place = canvas->viewCentre();
+    QTest::keyClick(loop, Qt::Key_Right);
+    QTest::keyClick(loop, Qt::Key_Right);
+    loop->setFramesPerSecond(20);
+    QSignalSpy shown(loop, &LoopView::frameShown);
+    QTest::keyClick(loop, Qt::Key_Space);
+    QTRY_VERIFY(shown.count() >= 3);
+    QCOMPARE(canvas->zoom(), zoom);
+    QCOMPARE(canvas->viewCentre(), place);
+
+    QTest::keyClick(loop, Qt::Key_Minus);
+    QVERIFY(canvas->zoom() < zoom);
+    QTest::keyClick(loop, Qt::Key_Plus);
+    QVERIFY(qAbs(canvas->zoom() - zoom) < 1e-9);
+    QTest::keyClick(loop, Qt::Key_0);
+    QCOMPARE(canvas->zoom(), 1.0);
+    QCOMPARE(canvas->viewCentre(), QPointF(0.5, 0.5));
+}
+
+void TestViewerWindow::largePicturesAreDecodedAtTheDrawnSize()
+{
+    write(QStringLiteral("KENX3.gif"), largeGif(QSize(5000, 5000)), 3);
+    startWindow();
+    const QImage tilePicture = tile(0).data(CollectionModel::PictureRole).value<QImage>();
+    const QSize area = m_window->overview()->pictureSize();
+    QVERIFY(tilePicture.width() <= area.width() && tilePicture.height() <= area.height());
+    openLoopOf(0);
+    LoopView *loop = m_window->loop();
+    QTRY_COMPARE(loop->frameCount(), 3);
+    const QSize drawn = loop->canvas()->size() * loop->canvas()->devicePixelRatioF();
+    const QImage frame = loop->model()->frameImage(2);
+    QVERIFY2(frame.width() <= drawn.width() && frame.height() <= drawn.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height())));
+    QVERIFY(frame.width() == drawn.width() || frame.height() == drawn.height());
+}
+
+void TestViewerWindow::cutShortPictureIsNamedInBothViews()
+{
+    // Its image data stops early, yet it ends in the trailer byte.
+    const QByteArray busy = busyGifPicture();
+    write(QStringLiteral("KENX3.gif"), busy.left(busy.size() / 2) + ';', 3);
+    startWindow();
+    QCOMPARE(tile(0).data(CollectionModel::NoteRole).toString(), QStringLiteral("KENX3.gif: cut short"));
+    openLoopOf(0);
+    QCOMPARE(m_window->loop()->frameCount(), 2);
+    QCOMPARE(find<QLabel>(QStringLiteral("skippedLabel"))->text(), QStringLiteral("Skipped: KENX3.gif (cut short)"));
+}
+
+void TestViewerWindow::folderIsOpenedFromTheWindow_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("File, Open Folder") << "menu";
+    QTest::newRow("Ctrl+O") << "key";
+    QTest::newRow("a folder dropped") << "drop folder";
+    QTest::newRow("a picture dropped") << "drop picture";
+}
+
+void TestViewerWindow::folderIsOpenedFromTheWindow()
+{
+    QFETCH(QString, how);
+    CollectionSource nothing; // started from the menu, nothing set up
+    m_window = std::make_unique<ViewerWindow>(nothing);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Stormtap Viewer"));
+    int asked = 0;
+    m_window->askFolder = [&](QWidget *) {
+        ++asked;
+        return m_images->path();
+    };
+    if (how == QLatin1String("menu")) {
+        find<QAction>(QStringLiteral("openFolderAction"))->trigger();
+    } else if (how == QLatin1String("key")) {
+        QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
+    } else {
+        const QString dropped =
+            how == QLatin1String("drop folder") ? m_images->path() : m_images->filePath(QStringLiteral("KENX2.gif"));
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(dropped)});
+        const QPoint at = m_window->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &drop);
+    }
+    QCOMPARE(asked, how.startsWith(QLatin1String("drop")) ? 0 : 1);
+    const QString folder = QDir::cleanPath(m_images->path());
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Stormtap Viewer — %1").arg(QDir::toNativeSeparators(folder)));
+    // Found from the picture names in it, and shown.
+    QTRY_COMPARE(m_window->model()->rowCount(), 2);
+    QCOMPARE(m_window->model()->entry(0).prefix, QStringLiteral("KENX"));
+    QTRY_VERIFY(!tile(0).data(CollectionModel::PictureRole).value<QImage>().isNull());
+    // Kept for the next start, and offered again.
+    QCOMPARE(lastFolder(), folder);
+    QCOMPARE(recentFolders(), QStringList{folder});
+
+    // Something that is no file is not taken.
+    QMimeData text;
+    text.setText(QStringLiteral("hello"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_window.get(), &enter);
+    QVERIFY(!enter.isAccepted());
 }
 
 void TestViewerWindow::saveFailureIsShown()
