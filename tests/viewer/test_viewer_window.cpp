@@ -341,6 +341,9 @@ void TestViewerWindow::loopKeys()
     QTest::keyClick(loop, Qt::Key_Down);
     QCOMPARE(loop->framesPerSecond(), 19);
     QCOMPARE(find<QLabel>(QStringLiteral("speedLabel"))->text(), QStringLiteral("19 frames/s"));
+    loop->setFramesPerSecond(1);
+    QCOMPARE(find<QLabel>(QStringLiteral("speedLabel"))->text(), QStringLiteral("1 frame/s"));
+    loop->setFramesPerSecond(19);
 
     QTest::mouseClick(play, Qt::LeftButton);
     QVERIFY(loop->isPlaying());
