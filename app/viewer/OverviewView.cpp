@@ -73,7 +73,8 @@ void OverviewView::layoutTiles()
 {
     const int width = viewport()->width();
     const int columns = qMax(1, width / SmallestTileWidth);
-    const QSize tile = TileDelegate::tileSize(qMax(SmallestTileWidth / 2, width / columns), QFontMetrics(font()));
+    // A row as wide as the viewport wraps its last tile: leave it a pixel.
+    const QSize tile = TileDelegate::tileSize(qMax(SmallestTileWidth / 2, (width - 1) / columns), QFontMetrics(font()));
     if (tile == gridSize())
         return;
     static_cast<TileDelegate *>(itemDelegate())->setTileSize(tile);
