@@ -27,8 +27,8 @@ void FrameCanvas::setFrame(const QImage &frame)
 QRectF FrameCanvas::pictureRect() const
 {
     const QSizeF fitted = QSizeF(m_pictureShape).scaled(QSizeF(size()), Qt::KeepAspectRatio) * m_zoom;
-    const QPointF topLeft = QPointF(width() / 2.0, height() / 2.0) -
-                            QPointF(m_centre.x() * fitted.width(), m_centre.y() * fitted.height());
+    const QPointF topLeft =
+        QPointF(width() / 2.0, height() / 2.0) - QPointF(m_centre.x() * fitted.width(), m_centre.y() * fitted.height());
     return QRectF(topLeft, fitted);
 }
 
@@ -56,7 +56,8 @@ void FrameCanvas::zoomBy(double factor, QPointF about)
     // Move the picture so that the point under `about` stays there.
     const QSizeF fitted = QSizeF(m_pictureShape).scaled(QSizeF(size()), Qt::KeepAspectRatio) * m_zoom;
     const QPointF topLeft = about - QPointF(held.x() * fitted.width(), held.y() * fitted.height());
-    m_centre = QPointF((width() / 2.0 - topLeft.x()) / fitted.width(), (height() / 2.0 - topLeft.y()) / fitted.height());
+    m_centre =
+        QPointF((width() / 2.0 - topLeft.x()) / fitted.width(), (height() / 2.0 - topLeft.y()) / fitted.height());
     clampCentre();
     update();
 }
@@ -80,10 +81,7 @@ void FrameCanvas::paintEvent(QPaintEvent *)
     painter.drawImage(target, m_frame);
 }
 
-void FrameCanvas::resizeEvent(QResizeEvent *)
-{
-    emit drawnSizeChanged(size() * devicePixelRatioF());
-}
+void FrameCanvas::resizeEvent(QResizeEvent *) { emit drawnSizeChanged(size() * devicePixelRatioF()); }
 
 void FrameCanvas::wheelEvent(QWheelEvent *event)
 {

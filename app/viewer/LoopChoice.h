@@ -22,10 +22,7 @@ struct LoopChoice {
     // "count:30", "span:180", "span:0": how the choice is kept in the settings.
     QString key() const;
     static LoopChoice fromKey(const QString &key);
-    bool operator==(const LoopChoice &other) const
-    {
-        return count == other.count && spanMinutes == other.spanMinutes;
-    }
+    bool operator==(const LoopChoice &other) const { return count == other.count && spanMinutes == other.spanMinutes; }
 };
 
 // Which of an entry's files (oldest first) a loop takes, as indices into them.

@@ -63,7 +63,8 @@ void LoopModel::update()
 {
     if (!m_pictureSize.isValid())
         return; // no size yet: nothing to decode at
-    const LoopSelection selection = selectLoop(m_files, m_choice, [this](const ImageFile &file) { return isBroken(file); });
+    const LoopSelection selection =
+        selectLoop(m_files, m_choice, [this](const ImageFile &file) { return isBroken(file); });
     // Keep what is decoded for the files the loop still takes, as long as they are unchanged.
     QHash<QString, Decoded> kept;
     for (int index : selection.frames) {

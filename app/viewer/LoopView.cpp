@@ -1,6 +1,7 @@
 #include "LoopView.h"
 
 #include "FrameCanvas.h"
+#include "LoopControls.h"
 #include "LoopExport.h"
 #include "LoopGifWriter.h"
 #include "ViewerSettings.h"
@@ -11,54 +12,15 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
-#include <QHBoxLayout>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSlider>
-#include <QVBoxLayout>
 
 namespace stormtap::viewer {
-
-namespace {
-
-QPushButton *makeButton(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    // The loop's own keys (Space, arrows) must not press whichever button has focus.
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
-QLabel *makeLabel(const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    return label;
-}
-
-// The loop lengths offered, in the order shown.
-const std::vector<std::pair<QString, LoopChoice>> &lengths()
-{
-    static const std::vector<std::pair<QString, LoopChoice>> offered{
-        {QStringLiteral("Newest 10 pictures"), {10, -1}},   {QStringLiteral("Newest 30 pictures"), {30, -1}},
-        {QStringLiteral("Newest 60 pictures"), {60, -1}},   {QStringLiteral("Newest 120 pictures"), {120, -1}},
-        {QStringLiteral("Last 30 minutes"), {30, 30}},      {QStringLiteral("Last hour"), {30, 60}},
-        {QStringLiteral("Last 3 hours"), {30, 180}},        {QStringLiteral("Last 6 hours"), {30, 360}},
-        {QStringLiteral("All pictures"), {30, 0}},
-    };
-    return offered;
-}
-
-const QString LengthKey = QStringLiteral("loop/length");
-const QString SpeedKey = QStringLiteral("loop/framesPerSecond");
-const QString DwellKey = QStringLiteral("loop/dwellMs");
-const QString TimeKey = QStringLiteral("loop/timeOnSavedFrames");
-
-} // namespace
 
 LoopView::LoopView(QWidget *parent) : QWidget(parent)
 {
@@ -84,124 +46,20 @@ LoopView::LoopView(QWidget *parent) : QWidget(parent)
     connect(&m_model, &LoopModel::framesReady, this, &LoopView::assemble);
 
     const QSettings settings = viewerSettings();
-    setChoice(LoopChoice::fromKey(settings.value(LengthKey).toString()));
-    setFramesPerSecond(settings.value(SpeedKey, 4).toInt());
-    setDwellMs(settings.value(DwellKey, 1500).toInt());
-    m_timeOnFrames->setChecked(settings.value(TimeKey, true).toBool());
+    setChoice(LoopChoice::fromKey(settings.value(LoopSettingKeys::Length).toString()));
+    setFramesPerSecond(settings.value(LoopSettingKeys::Speed, 4).toInt());
+    setDwellMs(settings.value(LoopSettingKeys::Dwell, 1500).toInt());
+    m_timeOnFrames->setChecked(settings.value(LoopSettingKeys::Time, true).toBool());
 
     askSavePath = [](QWidget *parent, const QString &suggested) {
         return QFileDialog::getSaveFileName(parent, QStringLiteral("Save loop as GIF"), suggested,
                                             QStringLiteral("GIF pictures (*.gif)"));
     };
+    askFramePath = [](QWidget *parent, const QString &suggested) {
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("Save frame as PNG"), suggested,
+                                            QStringLiteral("PNG pictures (*.png)"));
+    };
     updatePlayButton();
-}
-
-void LoopView::buildControls()
-{
-    m_title = makeLabel(QStringLiteral("loopTitle"), this);
-    QFont bold = m_title->font();
-    bold.setBold(true);
-    m_title->setFont(bold);
-    m_canvas = new FrameCanvas(this);
-    // One line for what is shown and what is left out: it never takes room from the picture.
-    m_frameLabel = makeLabel(QStringLiteral("frameLabel"), this);
-    m_leftOut = makeLabel(QStringLiteral("leftOutLabel"), this);
-    m_skipped = makeLabel(QStringLiteral("skippedLabel"), this);
-    m_skipped->setStyleSheet(QStringLiteral("color: #b00000"));
-    m_skipped->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-
-    auto *overview = makeButton(QStringLiteral("overviewButton"), QStringLiteral("◀ Overview"), this);
-    auto *back = makeButton(QStringLiteral("backButton"), QStringLiteral("Previous"), this);
-    m_play = makeButton(QStringLiteral("playButton"), QString(), this);
-    auto *forward = makeButton(QStringLiteral("forwardButton"), QStringLiteral("Next"), this);
-    auto *save = makeButton(QStringLiteral("saveLoopButton"), QStringLiteral("Save loop as GIF…"), this);
-    back->setToolTip(QStringLiteral("One frame back (Left)"));
-    forward->setToolTip(QStringLiteral("One frame forward (Right)"));
-    m_play->setToolTip(QStringLiteral("Play or pause (Space)"));
-    overview->setToolTip(QStringLiteral("Back to the overview (Escape)"));
-    save->setToolTip(QStringLiteral("An endlessly repeating GIF at the speed and hold that play now"));
-
-    m_speed = new QSlider(Qt::Horizontal, this);
-    m_speed->setObjectName(QStringLiteral("speedSlider"));
-    m_speed->setFocusPolicy(Qt::NoFocus);
-    m_speed->setRange(1, 20);
-    m_speed->setMaximumWidth(140);
-    m_speed->setToolTip(QStringLiteral("Faster or slower (Up, Down)"));
-    m_speedLabel = makeLabel(QStringLiteral("speedLabel"), this);
-    m_dwell = new QDoubleSpinBox(this);
-    m_dwell->setObjectName(QStringLiteral("dwellBox"));
-    m_dwell->setFocusPolicy(Qt::ClickFocus);
-    m_dwell->setRange(0, 30);
-    m_dwell->setSingleStep(0.5);
-    m_dwell->setDecimals(1);
-    m_dwell->setSuffix(QStringLiteral(" s"));
-    m_dwell->setToolTip(QStringLiteral("How long the newest picture stays before the loop starts again"));
-    m_length = new QComboBox(this);
-    m_length->setObjectName(QStringLiteral("loopLengthBox"));
-    m_length->setFocusPolicy(Qt::NoFocus);
-    for (const auto &[text, choice] : lengths())
-        m_length->addItem(text, choice.key());
-    m_timeOnFrames = new QCheckBox(QStringLiteral("Time on saved frames"), this);
-    m_timeOnFrames->setObjectName(QStringLiteral("timeOnFramesBox"));
-    m_timeOnFrames->setFocusPolicy(Qt::NoFocus);
-
-    auto *info = new QHBoxLayout;
-    info->addWidget(m_frameLabel);
-    info->addSpacing(12);
-    info->addWidget(m_leftOut);
-    info->addSpacing(12);
-    info->addWidget(m_skipped, 1);
-    auto *playing = new QHBoxLayout;
-    playing->addWidget(overview);
-    playing->addSpacing(12);
-    playing->addWidget(back);
-    playing->addWidget(m_play);
-    playing->addWidget(forward);
-    playing->addSpacing(12);
-    playing->addWidget(new QLabel(QStringLiteral("Speed"), this));
-    playing->addWidget(m_speed);
-    playing->addWidget(m_speedLabel);
-    playing->addSpacing(12);
-    playing->addWidget(new QLabel(QStringLiteral("Hold newest"), this));
-    playing->addWidget(m_dwell);
-    playing->addStretch();
-    auto *sharing = new QHBoxLayout;
-    sharing->addWidget(new QLabel(QStringLiteral("Loop"), this));
-    sharing->addWidget(m_length);
-    sharing->addStretch();
-    sharing->addWidget(m_timeOnFrames);
-    sharing->addWidget(save);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_title);
-    layout->addWidget(m_canvas, 1);
-    layout->addLayout(info);
-    layout->addLayout(playing);
-    layout->addLayout(sharing);
-
-    connect(overview, &QPushButton::clicked, this, &LoopView::backRequested);
-    connect(back, &QPushButton::clicked, this, [this] { step(-1); });
-    connect(forward, &QPushButton::clicked, this, [this] { step(1); });
-    connect(m_play, &QPushButton::clicked, this, [this] { setPlaying(!m_playing); });
-    connect(save, &QPushButton::clicked, this, &LoopView::onSaveClicked);
-    connect(m_speed, &QSlider::valueChanged, this, [this](int fps) {
-        m_model.setFramesPerSecond(fps);
-        updateSpeedLabel();
-        viewerSettings().setValue(SpeedKey, fps);
-        if (m_playing && m_current >= 0)
-            m_timer.start(frameDelayMs(m_current));
-    });
-    connect(m_dwell, &QDoubleSpinBox::valueChanged, this, [this](double seconds) {
-        m_model.setDwellMs(int(seconds * 1000 + 0.5));
-        viewerSettings().setValue(DwellKey, m_model.dwellMs());
-    });
-    connect(m_length, &QComboBox::currentIndexChanged, this, [this](int index) {
-        const LoopChoice choice = lengths()[size_t(index)].second;
-        viewerSettings().setValue(LengthKey, choice.key());
-        m_model.setChoice(choice);
-    });
-    connect(m_timeOnFrames, &QCheckBox::toggled, this,
-            [](bool on) { viewerSettings().setValue(TimeKey, on); });
 }
 
 int LoopView::framesPerSecond() const { return m_speed->value(); }
@@ -229,7 +87,7 @@ void LoopView::setChoice(const LoopChoice &choice)
 {
     const int index = m_length->findData(choice.key());
     m_length->setCurrentIndex(index >= 0 ? index : 1);
-    m_model.setChoice(lengths()[size_t(m_length->currentIndex())].second);
+    m_model.setChoice(offeredLoopLengths()[size_t(m_length->currentIndex())].second);
 }
 
 void LoopView::showEntry(const CollectionEntry &entry, const std::vector<ImageFile> &files)
@@ -264,7 +122,8 @@ void LoopView::updateFiles(const std::vector<ImageFile> &files)
 void LoopView::assemble()
 {
     const QStringList skipped = m_model.skipped();
-    m_skipped->setText(skipped.isEmpty() ? QString() : QStringLiteral("Skipped: ") + skipped.join(QStringLiteral(", ")));
+    m_skipped->setText(skipped.isEmpty() ? QString()
+                                         : QStringLiteral("Skipped: ") + skipped.join(QStringLiteral(", ")));
     m_skipped->setToolTip(m_skipped->text());
     m_skipped->setVisible(!skipped.isEmpty());
     const int leftOut = m_model.leftOut();
@@ -348,8 +207,8 @@ bool LoopView::saveLoop(const QString &path)
     std::vector<LoopFrame> frames;
     for (int i = 0; i < frameCount(); ++i) {
         const QImage &image = m_model.frameImage(i);
-        frames.push_back({m_timeOnFrames->isChecked() ? withTimeLabel(image, frameFile(i).written) : image,
-                          frameDelayMs(i)});
+        frames.push_back(
+            {m_timeOnFrames->isChecked() ? withTimeLabel(image, frameFile(i).written) : image, frameDelayMs(i)});
     }
     QString error;
     if (!saveLoopGif(path, frames, &error)) {
@@ -373,6 +232,33 @@ void LoopView::onSaveClicked()
     const QString path = askSavePath(this, suggested);
     if (!path.isEmpty())
         saveLoop(path);
+}
+
+bool LoopView::saveFrame(const QString &path)
+{
+    const QImage &image = m_model.frameImage(m_current);
+    const QImage frame = m_timeOnFrames->isChecked() ? withTimeLabel(image, frameFile(m_current).written) : image;
+    const QString shown = QDir::toNativeSeparators(path);
+    QSaveFile file(path);
+    // The encoder writes through the file; its flush shows a full disk before the commit.
+    if (!file.open(QIODevice::WriteOnly) || !frame.save(&file, "PNG") || !file.flush() || !file.commit()) {
+        emit message(QStringLiteral("Cannot write %1: %2.").arg(shown, file.errorString()));
+        return false;
+    }
+    emit message(QStringLiteral("Saved frame %1 to %2").arg(m_current + 1).arg(shown));
+    return true;
+}
+
+void LoopView::onSaveFrameClicked()
+{
+    if (m_current < 0 || m_current >= frameCount()) {
+        emit message(QStringLiteral("The loop has no picture to save."));
+        return;
+    }
+    const QString stem = QFileInfo(frameFile(m_current).name).completeBaseName();
+    const QString path = askFramePath(this, QDir::home().filePath(stem + QStringLiteral(".png")));
+    if (!path.isEmpty())
+        saveFrame(path);
 }
 
 void LoopView::keyPressEvent(QKeyEvent *event)

@@ -57,6 +57,10 @@ public:
     // Writes the loop as it plays: its frames, speed and dwell, with each
     // frame's time when the box is ticked.
     bool saveLoop(const QString &path);
+    // Asks where to save the frame in view; a test puts its own answer here.
+    std::function<QString(QWidget *parent, const QString &suggested)> askFramePath;
+    // Writes the frame in view as a PNG picture, with its time when the box is ticked.
+    bool saveFrame(const QString &path);
 
 signals:
     void backRequested();
@@ -75,11 +79,12 @@ private:
     void updatePlayButton();
     void updateSpeedLabel();
     void onSaveClicked();
+    void onSaveFrameClicked();
 
     CollectionEntry m_entry;
     LoopModel m_model;
     int m_current = -1;
-    QString m_shownPath;        // the picture in view, found again when the frames change
+    QString m_shownPath; // the picture in view, found again when the frames change
     bool m_shownWasNewest = false;
     bool m_playing = true;
 

@@ -22,8 +22,8 @@ constexpr int LargestSide = 4096;
 // Checks the bytes of a GIF picture and decodes its first frame. It is scaled
 // while it is decoded, line by line and keeping its shape, to fit `fitInto`
 // (when valid) and LargestSide, so that a picture never exists at a size larger
-// than it is drawn; one smaller than `fitInto` is scaled up to it. A picture without the GIF trailer, or whose image data ends
-// before its last line, counts as cut short.
+// than it is drawn; one smaller than `fitInto` is scaled up to it. A picture without the GIF trailer, or whose image
+// data ends before its last line, counts as cut short.
 Picture decodePictureBytes(const QByteArray &bytes, QSize fitInto = QSize());
 
 // Reads and decodes the file as above. Safe on any thread.

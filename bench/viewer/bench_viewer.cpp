@@ -11,8 +11,8 @@
 // compress like the pictures Stormtap stores.
 
 #include "CollectionModel.h"
-#include "LargeGif.h"
 #include "CollectionSource.h"
+#include "LargeGif.h"
 #include "LoopView.h"
 #include "OverviewView.h"
 #include "RadarPainter.h"
@@ -24,9 +24,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QScrollBar>
 #include <QSettings>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -319,8 +319,7 @@ int main(int argc, char *argv[])
     const double ratio = median(fullFirst) / median(emptyFirst);
     std::printf("first paint, empty folder:        %7.1f ms (median of %d)\n", median(emptyFirst), Runs);
     std::printf("first paint, %d x %d pictures: %7.1f ms (median of %d)  ratio %.2f (target <= 1.5)\n", Entries,
-                PicturesPerEntry,
-                median(fullFirst), Runs, ratio);
+                PicturesPerEntry, median(fullFirst), Runs, ratio);
     std::printf("every tile painted with picture:  %7.1f ms (median of %d)\n", median(fullAll), Runs);
 
     const QStringList loop = runChild({QStringLiteral("--loop"), full.path()}).split(QLatin1Char(' '));

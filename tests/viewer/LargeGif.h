@@ -14,10 +14,13 @@ inline QByteArray largeGif(QSize size, bool interlaced = false)
 {
     QByteArray out;
     int code = 0;
-    GifFileType *gif = EGifOpen(&out, [](GifFileType *file, const GifByteType *data, int length) {
-        static_cast<QByteArray *>(file->UserData)->append(reinterpret_cast<const char *>(data), length);
-        return length;
-    }, &code);
+    GifFileType *gif = EGifOpen(
+        &out,
+        [](GifFileType *file, const GifByteType *data, int length) {
+            static_cast<QByteArray *>(file->UserData)->append(reinterpret_cast<const char *>(data), length);
+            return length;
+        },
+        &code);
     const GifColorType colours[] = {{255, 0, 0}, {0, 0, 255}};
     ColorMapObject *map = GifMakeMapObject(2, colours);
     EGifPutScreenDesc(gif, size.width(), size.height(), 1, 0, map);

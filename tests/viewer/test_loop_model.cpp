@@ -58,8 +58,8 @@ void TestLoopModel::selection_data()
 
     const QStringList rotated{"KENX1.gif", "KENX2.gif", "KENX3.gif", "KENX4.gif", "KENX5.gif",
                               "KENX6.gif", "KENX7.gif", "KENX8.gif", "KENX9.gif"};
-    QTest::newRow("newest 5 of 9 rotated") << rotated << "count:5" << QStringList() << rotated.mid(4)
-                                           << QStringList() << 4;
+    QTest::newRow("newest 5 of 9 rotated")
+        << rotated << "count:5" << QStringList() << rotated.mid(4) << QStringList() << 4;
     QTest::newRow("newest 5, two broken: older whole ones fill in")
         << rotated << "count:5" << QStringList{"KENX9.gif", "KENX6.gif"}
         << QStringList{"KENX3.gif", "KENX4.gif", "KENX5.gif", "KENX7.gif", "KENX8.gif"}
@@ -67,8 +67,8 @@ void TestLoopModel::selection_data()
     QTest::newRow("more broken than older pictures")
         << rotated.mid(0, 4) << "count:3" << QStringList{"KENX2.gif", "KENX4.gif"}
         << QStringList{"KENX1.gif", "KENX3.gif"} << QStringList{"KENX2.gif", "KENX4.gif"} << 0;
-    QTest::newRow("count larger than the pictures") << rotated << "count:30" << QStringList() << rotated
-                                                    << QStringList() << 0;
+    QTest::newRow("count larger than the pictures")
+        << rotated << "count:30" << QStringList() << rotated << QStringList() << 0;
 
     const QStringList day = timeStampNames(400); // one a minute
     QTest::newRow("last 30 minutes of time stamps")
@@ -76,13 +76,12 @@ void TestLoopModel::selection_data()
     QTest::newRow("last hour, a broken one is skipped, not replaced")
         << day << "span:60" << QStringList{day[380]} << (day.mid(339, 41) + day.mid(381)) << QStringList{day[380]}
         << 339;
-    QTest::newRow("all: at most the newest 240") << day << "span:0" << QStringList()
-                                                 << day.mid(400 - LoopChoice::MostFrames) << QStringList()
-                                                 << 400 - LoopChoice::MostFrames;
-    QTest::newRow("span longer than the pictures") << day.mid(0, 20) << "span:180" << QStringList()
-                                                   << day.mid(0, 20) << QStringList() << 0;
-    QTest::newRow("no pictures") << QStringList() << "count:30" << QStringList() << QStringList()
-                                 << QStringList() << 0;
+    QTest::newRow("all: at most the newest 240")
+        << day << "span:0" << QStringList() << day.mid(400 - LoopChoice::MostFrames) << QStringList()
+        << 400 - LoopChoice::MostFrames;
+    QTest::newRow("span longer than the pictures")
+        << day.mid(0, 20) << "span:180" << QStringList() << day.mid(0, 20) << QStringList() << 0;
+    QTest::newRow("no pictures") << QStringList() << "count:30" << QStringList() << QStringList() << QStringList() << 0;
 }
 
 void TestLoopModel::selection()
@@ -95,9 +94,8 @@ void TestLoopModel::selection()
     QFETCH(int, leftOut);
     const std::vector<ImageFile> files = filesNamed(names);
     const QSet<QString> brokenNames(broken.begin(), broken.end());
-    const LoopSelection selection = selectLoop(files, LoopChoice::fromKey(choice), [&](const ImageFile &file) {
-        return brokenNames.contains(file.name);
-    });
+    const LoopSelection selection = selectLoop(files, LoopChoice::fromKey(choice),
+                                               [&](const ImageFile &file) { return brokenNames.contains(file.name); });
     QCOMPARE(namesOf(files, selection.frames), frames);
     QCOMPARE(namesOf(files, selection.broken), skipped);
     QCOMPARE(selection.leftOut, leftOut);

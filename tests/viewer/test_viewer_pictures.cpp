@@ -1,6 +1,6 @@
+#include "LargeGif.h"
 #include "LoopGifWriter.h"
 #include "PictureDecoder.h"
-#include "LargeGif.h"
 #include "Pictures.h"
 
 #include <QBuffer>
@@ -88,8 +88,7 @@ void TestViewerPictures::largeCanvasIsScaledWhileDecoding_data()
     QTest::newRow("5000 square, interlaced") << QSize(5000, 5000) << true << QSize(300, 300) << QSize(300, 300);
     QTest::newRow("5000 square, no size asked") << QSize(5000, 5000) << false << QSize() << QSize(4096, 4096);
     QTest::newRow("wide strip") << QSize(9000, 30) << false << QSize() << QSize(4096, 13);
-    QTest::newRow("radar picture into a loop") << QSize(760, 570) << false << QSize(1520, 1140)
-                                               << QSize(1520, 1140);
+    QTest::newRow("radar picture into a loop") << QSize(760, 570) << false << QSize(1520, 1140) << QSize(1520, 1140);
 }
 
 void TestViewerPictures::largeCanvasIsScaledWhileDecoding()

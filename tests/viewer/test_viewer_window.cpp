@@ -1,16 +1,16 @@
 #include "CollectionModel.h"
-#include "LoopView.h"
-#include "OverviewView.h"
 #include "FrameCanvas.h"
 #include "LargeGif.h"
+#include "LoopView.h"
+#include "OverviewView.h"
 #include "Pictures.h"
 #include "ViewerSettings.h"
 #include "ViewerWindow.h"
 
 #include <QCheckBox>
 #include <QImageReader>
-#include <QMimeData>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -63,6 +63,7 @@ private slots:
     void folderIsOpenedFromTheWindow_data();
     void folderIsOpenedFromTheWindow();
     void saveFailureIsShown();
+    void frameIsSavedAsPng();
     void problemOnTheWayIsShown();
     void folderMadeLaterIsShown();
 
@@ -492,8 +493,8 @@ void TestViewerWindow::zoomAndPanStayWhileThePictureChanges()
     // A drag moves the picture with the pointer.
     const QPointF centre = canvas->viewCentre();
     QTest::mousePress(canvas, Qt::LeftButton, {}, at);
-    QMouseEvent move(QEvent::MouseMove, at + QPoint(-40, -20), canvas->mapToGlobal(at + QPoint(-40, -20)),
-                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, at + QPoint(-40, -20), canvas->mapToGlobal(at + QPoint(-40, -20)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(canvas, &move);
     QTest::mouseRelease(canvas, Qt::LeftButton, {}, at + QPoint(-40, -20));
     QVERIFY(canvas->viewCentre().x() > centre.x());
@@ -618,6 +619,36 @@ void TestViewerWindow::saveFailureIsShown()
     QVERIFY2(message.startsWith(QStringLiteral("Cannot write %1: ").arg(QDir::toNativeSeparators(path))),
              qPrintable(message));
     QVERIFY(!QFile::exists(path));
+}
+
+void TestViewerWindow::frameIsSavedAsPng()
+{
+    startWindow();
+    openLoopOf(0);
+    LoopView *loop = m_window->loop();
+    QTest::keyClick(loop, Qt::Key_Space);
+    loop->step(-loop->currentFrame()); // the first, red one
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("frame.png"));
+    QString suggested;
+    loop->askFramePath = [&](QWidget *, const QString &proposal) {
+        suggested = proposal;
+        return path;
+    };
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("saveFrameButton")), Qt::LeftButton);
+    QVERIFY(suggested.endsWith(QStringLiteral("KENX1.png")));
+    QCOMPARE(m_window->statusBar()->currentMessage(),
+             QStringLiteral("Saved frame 1 to %1").arg(QDir::toNativeSeparators(path)));
+    QImageReader reader(path);
+    QCOMPARE(reader.format(), QByteArray("png"));
+    const QImage frame = reader.read();
+    QCOMPARE(frame.size(), loop->model()->frameImage(0).size());
+    QCOMPARE(QColor(frame.pixel(frame.width() / 2, frame.height() / 3)), QColor(Qt::red));
+
+    m_window->loop()->askFramePath = [&](QWidget *, const QString &) { return out.filePath("gone/frame.png"); };
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("saveFrameButton")), Qt::LeftButton);
+    QVERIFY(m_window->statusBar()->currentMessage().startsWith(
+        QStringLiteral("Cannot write %1: ").arg(QDir::toNativeSeparators(out.filePath("gone/frame.png")))));
 }
 
 void TestViewerWindow::problemOnTheWayIsShown()
