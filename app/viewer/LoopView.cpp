@@ -108,15 +108,19 @@ void LoopView::clearEntry()
     m_shownPath.clear();
     m_shownWasNewest = false;
     m_canvas->clearFrame();
+    m_frameLabel->clear();
+    m_leftOut->hide();
+    m_skipped->hide();
     m_entry = {};
 }
 
 void LoopView::updateFiles(const std::vector<ImageFile> &files)
 {
-    m_model.setFiles(files);
-    if (m_model.isLoading() && m_current < 0)
+    // Until the first frames are there (the canvas may not have its size yet).
+    if (m_current < 0 && !files.empty())
         m_frameLabel->setText(files.size() == 1 ? QStringLiteral("Loading the picture…")
                                                 : QStringLiteral("Loading the pictures…"));
+    m_model.setFiles(files);
 }
 
 void LoopView::assemble()
