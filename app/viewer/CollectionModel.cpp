@@ -14,6 +14,7 @@ const QString Loading = QStringLiteral("Loading…");
 CollectionModel::CollectionModel(QObject *parent) : QAbstractListModel(parent)
 {
     connect(&m_loader, &PictureLoader::loaded, this, &CollectionModel::onLoaded);
+    connect(&m_reader, &FolderReader::listed, this, &CollectionModel::applyListing);
 }
 
 void CollectionModel::setSource(const CollectionSource &source)
@@ -69,18 +70,72 @@ void CollectionModel::setPictureSize(QSize size)
     m_loader.cancelPending();
     m_rowOfTicket.clear();
     m_pending = 0;
-    for (size_t row = 0; row < m_tiles.size(); ++row) {
-        if (!m_tiles[row].files.empty())
-            requestPicture(int(row));
+    // Pictures already shown stay until their new size is there.
+    for (Tile &tile : m_tiles) {
+        tile.ticket = 0;
+        tile.asked = {};
+    }
+    requestWantedPictures();
+}
+
+bool CollectionModel::wanted(int row) const
+{
+    // A screenful above and below, so that scrolling finds pictures ready.
+    const int margin = m_lastVisible - m_firstVisible + 1;
+    return m_lastVisible >= 0 && row >= m_firstVisible - margin && row <= m_lastVisible + margin;
+}
+
+void CollectionModel::setVisibleRows(int first, int last)
+{
+    if (first == m_firstVisible && last == m_lastVisible)
+        return;
+    m_firstVisible = first;
+    m_lastVisible = last;
+    // Let go of pictures well out of view: two screens away, so that a small
+    // scroll back and forth does not decode them again.
+    const int margin = 2 * (last - first + 1);
+    for (int row = 0; row < int(m_tiles.size()); ++row) {
+        if (row < first - margin || row > last + margin)
+            release(row);
+    }
+    requestWantedPictures();
+    if (m_pending == 0 && !isReading())
+        emit picturesLoaded();
+}
+
+void CollectionModel::release(int row)
+{
+    Tile &tile = m_tiles[size_t(row)];
+    if (tile.ticket != 0 && m_rowOfTicket.remove(tile.ticket))
+        --m_pending;
+    tile.ticket = 0;
+    if (tile.picture.isNull() && tile.asked.path.isEmpty())
+        return;
+    tile.picture = {};
+    tile.asked = {};
+    tile.shown = {};
+    if (!tile.files.empty() && tile.problem.isEmpty())
+        tile.note = Loading;
+}
+
+void CollectionModel::requestWantedPictures()
+{
+    const int first = qMax(0, 2 * m_firstVisible - m_lastVisible - 1);
+    const int last = qMin(int(m_tiles.size()) - 1, 2 * m_lastVisible - m_firstVisible + 1);
+    for (int row = first; row <= last; ++row) {
+        const Tile &tile = m_tiles[size_t(row)];
+        // A tile asked for at this size keeps its answer (or the one before a broken newest).
+        if (wanted(row) && !tile.files.empty() && tile.ticket == 0 && tile.asked.path.isEmpty())
+            requestPicture(row);
     }
 }
 
-void CollectionModel::addDiscoveredTiles(const QFileInfoList &listing)
+void CollectionModel::addDiscoveredTiles(const QStringList &prefixes)
 {
     QSet<QString> known;
     for (const Tile &tile : m_tiles)
         known.insert(tile.entry.prefix);
-    for (const QString &prefix : discoverPrefixes(listing)) {
+    for (const QString &prefix : prefixes) {
         if (known.contains(prefix))
             continue;
         const int row = int(m_tiles.size());
@@ -91,12 +146,15 @@ void CollectionModel::addDiscoveredTiles(const QFileInfoList &listing)
     }
 }
 
-void CollectionModel::refresh()
+void CollectionModel::refresh() { m_reader.read(m_source.directory); }
+
+void CollectionModel::applyListing(const QString &directory, const FolderListing &listing)
 {
-    const QFileInfoList listing = listImageDirectory(m_source.directory);
+    if (directory != m_source.directory)
+        return; // read for the folder shown before
     if (m_source.discover)
-        addDiscoveredTiles(listing);
-    FilesByPrefix groups = groupByPrefix(listing);
+        addDiscoveredTiles(listing.discovered);
+    FilesByPrefix groups = listing.groups;
     for (size_t row = 0; row < m_tiles.size(); ++row) {
         Tile &tile = m_tiles[row];
         std::vector<ImageFile> files = groups.take(tile.entry.prefix);
@@ -112,11 +170,15 @@ void CollectionModel::refresh()
             tile.note = NoPictureYet;
             const QModelIndex changed = index(int(row));
             emit dataChanged(changed, changed);
+        } else if (!wanted(int(row))) {
+            release(int(row)); // decoded anew when it comes into view
+            if (tile.problem.isEmpty())
+                tile.note = Loading;
         } else if (tile.files.back() != tile.asked || tile.picture.isNull()) {
             requestPicture(int(row));
         }
     }
-    if (m_pending == 0)
+    if (m_pending == 0 && !isReading())
         emit picturesLoaded();
 }
 
@@ -152,6 +214,7 @@ void CollectionModel::onLoaded(quint64 ticket, const Picture &picture)
     m_rowOfTicket.erase(found);
     --m_pending;
     Tile &tile = m_tiles[size_t(row)];
+    tile.ticket = 0;
     if (picture.ok()) {
         tile.picture = picture.image;
         tile.shown = tile.asked;
@@ -173,7 +236,7 @@ void CollectionModel::onLoaded(quint64 ticket, const Picture &picture)
     }
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed);
-    if (m_pending == 0)
+    if (m_pending == 0 && !isReading())
         emit picturesLoaded();
 }
 

@@ -2,6 +2,7 @@
 
 #include "CollectionSource.h"
 #include "EntryFiles.h"
+#include "FolderReader.h"
 #include "PictureLoader.h"
 
 #include <QAbstractListModel>
@@ -13,9 +14,11 @@
 namespace stormtap::viewer {
 
 // The entries of the collection with their files and the newest picture of each,
-// scaled once to the size the tiles ask for. Pictures are decoded off the UI
-// thread; a tile shows "Loading…" until its picture is there. When the newest
-// picture is broken, the tile says so over the newest whole one before it.
+// decoded at the size the tiles ask for. Only the tiles in view (and a screen
+// above and below) hold pictures; the folder is read and pictures are decoded
+// off the UI thread, and a tile shows "Loading…" until its picture is there.
+// When the newest picture is broken, the tile says so over the newest whole one
+// before it.
 class CollectionModel : public QAbstractListModel {
     Q_OBJECT
 public:
@@ -43,11 +46,19 @@ public:
     const std::vector<ImageFile> &files(int row) const { return m_tiles[size_t(row)].files; }
     int rowOfPrefix(const QString &prefix) const;
 
-    // Reads the directory again and reloads the tiles whose pictures changed.
+    // Reads the directory again (off the UI thread) and reloads the tiles whose
+    // pictures changed.
     void refresh();
+    bool isReading() const { return m_reader.isReading(); }
 
-    // True once every tile with a picture has it decoded at the current size.
-    bool allPicturesLoaded() const { return m_pending == 0; }
+    // The rows the view shows: they and their neighbours hold pictures, the
+    // others let theirs go.
+    void setVisibleRows(int first, int last);
+    bool holdsPicture(int row) const { return !m_tiles[size_t(row)].picture.isNull(); }
+
+    // True once the folder is read and every tile in view has its picture
+    // decoded at the current size.
+    bool allPicturesLoaded() const { return m_pending == 0 && !isReading(); }
 
 signals:
     void filesChanged(int row);
@@ -70,12 +81,19 @@ private:
     // Decodes file `fileIndex` of the row; by default its newest.
     void requestPicture(int row, size_t fileIndex = size_t(-1));
     void onLoaded(quint64 ticket, const Picture &picture);
-    void addDiscoveredTiles(const QFileInfoList &listing);
+    void addDiscoveredTiles(const QStringList &prefixes);
+    void applyListing(const QString &directory, const FolderListing &listing);
+    bool wanted(int row) const;
+    void release(int row);
+    void requestWantedPictures();
 
     CollectionSource m_source;
     std::vector<Tile> m_tiles;
     QHash<quint64, int> m_rowOfTicket;
     PictureLoader m_loader;
+    FolderReader m_reader;
+    int m_firstVisible = 0;
+    int m_lastVisible = -1;
     QSize m_pictureSize;
     quint64 m_nextTicket = 1;
     int m_pending = 0;

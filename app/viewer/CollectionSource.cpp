@@ -100,7 +100,7 @@ CollectionSource findCollection(const QString &programDirectory, const QString &
                                               .arg(QDir::toNativeSeparators(configured)));
         if (configured.isEmpty() && config.ok())
             appendProblem(source.problem, QStringLiteral("No image directory is set up yet: save one on Stormtap's "
-                                                         "Setup page, or name a folder: stormtap-viewer FOLDER"));
+                                                         "Setup page, or open a folder of pictures (Ctrl+O)."));
         return source;
     }
 

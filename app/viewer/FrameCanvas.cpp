@@ -1,6 +1,10 @@
 #include "FrameCanvas.h"
 
+#include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
+
+#include <cmath>
 
 namespace stormtap::viewer {
 
@@ -9,47 +13,110 @@ FrameCanvas::FrameCanvas(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("loopCanvas"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(160, 160);
+    setCursor(Qt::OpenHandCursor);
 }
 
-void FrameCanvas::setFrames(const std::vector<QImage> &frames)
+void FrameCanvas::setFrame(const QImage &frame)
 {
-    m_frames = frames;
-    m_scaled.assign(frames.size(), QImage());
-    m_index = frames.empty() ? -1 : qBound(0, m_index, int(frames.size()) - 1);
+    m_frame = frame;
+    if (!frame.isNull())
+        m_pictureShape = frame.size();
     update();
 }
 
-void FrameCanvas::showFrame(int index)
+QRectF FrameCanvas::pictureRect() const
 {
-    if (index == m_index)
+    const QSizeF fitted = QSizeF(m_pictureShape).scaled(QSizeF(size()), Qt::KeepAspectRatio) * m_zoom;
+    const QPointF topLeft =
+        QPointF(width() / 2.0, height() / 2.0) - QPointF(m_centre.x() * fitted.width(), m_centre.y() * fitted.height());
+    return QRectF(topLeft, fitted);
+}
+
+QPointF FrameCanvas::picturePointAt(QPointF at) const
+{
+    const QRectF picture = pictureRect();
+    return QPointF((at.x() - picture.left()) / picture.width(), (at.y() - picture.top()) / picture.height());
+}
+
+void FrameCanvas::clampCentre()
+{
+    // At the fitted size the picture stays centred; zoomed, its edges may not pass the middle.
+    if (m_zoom <= 1.0) {
+        m_centre = QPointF(0.5, 0.5);
         return;
-    m_index = index;
+    }
+    m_centre.setX(qBound(0.0, m_centre.x(), 1.0));
+    m_centre.setY(qBound(0.0, m_centre.y(), 1.0));
+}
+
+void FrameCanvas::zoomBy(double factor, QPointF about)
+{
+    const QPointF held = picturePointAt(about);
+    m_zoom = qBound(1.0, m_zoom * factor, MostZoom);
+    // Move the picture so that the point under `about` stays there.
+    const QSizeF fitted = QSizeF(m_pictureShape).scaled(QSizeF(size()), Qt::KeepAspectRatio) * m_zoom;
+    const QPointF topLeft = about - QPointF(held.x() * fitted.width(), held.y() * fitted.height());
+    m_centre =
+        QPointF((width() / 2.0 - topLeft.x()) / fitted.width(), (height() / 2.0 - topLeft.y()) / fitted.height());
+    clampCentre();
     update();
 }
 
-const QImage &FrameCanvas::scaledFrame(int index)
+void FrameCanvas::fit()
 {
-    QImage &scaled = m_scaled[size_t(index)];
-    if (scaled.isNull()) {
-        const QImage &frame = m_frames[size_t(index)];
-        const QSize fitted = frame.size().scaled(size(), Qt::KeepAspectRatio);
-        scaled = frame.size() == fitted ? frame : frame.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    return scaled;
+    m_zoom = 1.0;
+    m_centre = QPointF(0.5, 0.5);
+    update();
 }
 
 void FrameCanvas::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
-    if (m_index < 0 || m_index >= int(m_frames.size()))
+    if (m_frame.isNull())
         return;
-    const QImage &frame = scaledFrame(m_index);
-    QRect target(QPoint(), frame.size());
-    target.moveCenter(rect().center());
-    painter.drawImage(target.topLeft(), frame);
+    const QRectF target = pictureRect();
+    // Drawn as decoded when it fits; zoomed, smoothly enlarged.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, m_zoom > 1.0);
+    painter.drawImage(target, m_frame);
 }
 
-void FrameCanvas::resizeEvent(QResizeEvent *) { m_scaled.assign(m_frames.size(), QImage()); }
+void FrameCanvas::resizeEvent(QResizeEvent *) { emit drawnSizeChanged(size() * devicePixelRatioF()); }
+
+void FrameCanvas::wheelEvent(QWheelEvent *event)
+{
+    const double steps = event->angleDelta().y() / 120.0;
+    if (steps != 0)
+        zoomBy(std::pow(1.25, steps), event->position());
+    event->accept();
+}
+
+void FrameCanvas::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return QWidget::mousePressEvent(event);
+    m_dragging = true;
+    m_dragFrom = event->position();
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void FrameCanvas::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragging)
+        return QWidget::mouseMoveEvent(event);
+    const QRectF picture = pictureRect();
+    const QPointF moved = event->position() - m_dragFrom;
+    m_dragFrom = event->position();
+    m_centre -= QPointF(moved.x() / picture.width(), moved.y() / picture.height());
+    clampCentre();
+    update();
+}
+
+void FrameCanvas::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_dragging = false;
+    setCursor(Qt::OpenHandCursor);
+    QWidget::mouseReleaseEvent(event);
+}
 
 } // namespace stormtap::viewer

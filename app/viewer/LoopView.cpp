@@ -1,128 +1,93 @@
 #include "LoopView.h"
 
 #include "FrameCanvas.h"
+#include "LoopControls.h"
+#include "LoopExport.h"
 #include "LoopGifWriter.h"
+#include "ViewerSettings.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
-#include <QHBoxLayout>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QSlider>
-#include <QVBoxLayout>
 
 namespace stormtap::viewer {
-
-namespace {
-
-QPushButton *makeButton(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    // The loop's own keys (Space, arrows) must not press whichever button has focus.
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
-QLabel *makeLabel(const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    return label;
-}
-
-} // namespace
 
 LoopView::LoopView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("loopView"));
     setFocusPolicy(Qt::StrongFocus);
-
-    m_title = makeLabel(QStringLiteral("loopTitle"), this);
-    QFont bold = m_title->font();
-    bold.setBold(true);
-    m_title->setFont(bold);
-    m_canvas = new FrameCanvas(this);
-    m_frameLabel = makeLabel(QStringLiteral("frameLabel"), this);
-    m_skipped = makeLabel(QStringLiteral("skippedLabel"), this);
-    m_skipped->setWordWrap(true);
-    m_leftOut = makeLabel(QStringLiteral("leftOutLabel"), this);
-    m_message = makeLabel(QStringLiteral("loopMessage"), this);
-    m_message->setWordWrap(true);
-
-    auto *overview = makeButton(QStringLiteral("overviewButton"), QStringLiteral("◀ Overview"), this);
-    auto *back = makeButton(QStringLiteral("backButton"), QStringLiteral("Previous"), this);
-    m_play = makeButton(QStringLiteral("playButton"), QString(), this);
-    auto *forward = makeButton(QStringLiteral("forwardButton"), QStringLiteral("Next"), this);
-    auto *save = makeButton(QStringLiteral("saveLoopButton"), QStringLiteral("Save loop as GIF…"), this);
-    back->setToolTip(QStringLiteral("One frame back (Left)"));
-    forward->setToolTip(QStringLiteral("One frame forward (Right)"));
-    m_play->setToolTip(QStringLiteral("Play or pause (Space)"));
-    overview->setToolTip(QStringLiteral("Back to the overview (Escape)"));
-
-    m_speed = new QSlider(Qt::Horizontal, this);
-    m_speed->setObjectName(QStringLiteral("speedSlider"));
-    m_speed->setFocusPolicy(Qt::NoFocus);
-    m_speed->setRange(1, 20);
-    m_speed->setValue(4);
-    m_speed->setMaximumWidth(160);
-    m_speedLabel = makeLabel(QStringLiteral("speedLabel"), this);
-
-    auto *controls = new QHBoxLayout;
-    controls->addWidget(overview);
-    controls->addSpacing(12);
-    controls->addWidget(back);
-    controls->addWidget(m_play);
-    controls->addWidget(forward);
-    controls->addSpacing(12);
-    controls->addWidget(new QLabel(QStringLiteral("Speed"), this));
-    controls->addWidget(m_speed);
-    controls->addWidget(m_speedLabel);
-    controls->addStretch();
-    controls->addWidget(save);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_title);
-    layout->addWidget(m_canvas, 1);
-    layout->addWidget(m_frameLabel);
-    layout->addWidget(m_skipped);
-    layout->addWidget(m_leftOut);
-    layout->addWidget(m_message);
-    layout->addLayout(controls);
+    buildControls();
+    // The window may be narrower than all controls side by side: the overview needs less.
+    setMinimumSize(320, 240);
 
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &LoopView::advance);
-    connect(&m_loader, &PictureLoader::loaded, this, &LoopView::onLoaded);
-    connect(overview, &QPushButton::clicked, this, &LoopView::backRequested);
-    connect(back, &QPushButton::clicked, this, [this] { step(-1); });
-    connect(forward, &QPushButton::clicked, this, [this] { step(1); });
-    connect(m_play, &QPushButton::clicked, this, [this] { setPlaying(!m_playing); });
-    connect(save, &QPushButton::clicked, this, &LoopView::onSaveClicked);
-    connect(m_speed, &QSlider::valueChanged, this, [this](int fps) {
-        m_speedLabel->setText(QStringLiteral("%1 frames/s").arg(fps));
-        if (m_playing && m_current >= 0)
-            m_timer.start(frameDelayMs(m_current));
+    m_resized.setSingleShot(true);
+    m_resized.setInterval(150);
+    connect(&m_resized, &QTimer::timeout, this,
+            [this] { m_model.setPictureSize(m_canvas->size() * m_canvas->devicePixelRatioF()); });
+    connect(m_canvas, &FrameCanvas::drawnSizeChanged, this, [this](QSize size) {
+        // The first size is taken at once, so that the pictures start loading.
+        if (m_model.frameCount() == 0 && !m_model.isLoading())
+            m_model.setPictureSize(size);
+        else
+            m_resized.start();
     });
-    m_speedLabel->setText(QStringLiteral("%1 frames/s").arg(m_speed->value()));
+    connect(&m_model, &LoopModel::framesReady, this, &LoopView::assemble);
+
+    const QSettings settings = viewerSettings();
+    setChoice(LoopChoice::fromKey(settings.value(LoopSettingKeys::Length).toString()));
+    setFramesPerSecond(settings.value(LoopSettingKeys::Speed, 4).toInt());
+    setDwellMs(settings.value(LoopSettingKeys::Dwell, 1500).toInt());
+    m_timeOnFrames->setChecked(settings.value(LoopSettingKeys::Time, true).toBool());
 
     askSavePath = [](QWidget *parent, const QString &suggested) {
         return QFileDialog::getSaveFileName(parent, QStringLiteral("Save loop as GIF"), suggested,
                                             QStringLiteral("GIF pictures (*.gif)"));
+    };
+    askFramePath = [](QWidget *parent, const QString &suggested) {
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("Save frame as PNG"), suggested,
+                                            QStringLiteral("PNG pictures (*.png)"));
     };
     updatePlayButton();
 }
 
 int LoopView::framesPerSecond() const { return m_speed->value(); }
 
-void LoopView::setFramesPerSecond(int fps) { m_speed->setValue(fps); }
-
-int LoopView::frameDelayMs(int index) const
+void LoopView::setFramesPerSecond(int fps)
 {
-    const int delay = 1000 / framesPerSecond();
-    return index == frameCount() - 1 ? LastFrameHold * delay : delay;
+    m_speed->setValue(fps);
+    m_model.setFramesPerSecond(m_speed->value());
+    updateSpeedLabel();
+}
+
+void LoopView::updateSpeedLabel()
+{
+    const int fps = m_speed->value();
+    m_speedLabel->setText(fps == 1 ? QStringLiteral("1 frame/s") : QStringLiteral("%1 frames/s").arg(fps));
+}
+
+void LoopView::setDwellMs(int ms)
+{
+    m_dwell->setValue(ms / 1000.0);
+    m_model.setDwellMs(ms);
+}
+
+void LoopView::setChoice(const LoopChoice &choice)
+{
+    const int index = m_length->findData(choice.key());
+    m_length->setCurrentIndex(index >= 0 ? index : 1);
+    m_model.setChoice(offeredLoopLengths()[size_t(m_length->currentIndex())].second);
 }
 
 void LoopView::showEntry(const CollectionEntry &entry, const std::vector<ImageFile> &files)
@@ -130,7 +95,7 @@ void LoopView::showEntry(const CollectionEntry &entry, const std::vector<ImageFi
     clearEntry();
     m_entry = entry;
     m_title->setText(entry.displayText);
-    m_message->clear();
+    m_canvas->fit();
     setPlaying(true);
     updateFiles(files);
 }
@@ -138,102 +103,64 @@ void LoopView::showEntry(const CollectionEntry &entry, const std::vector<ImageFi
 void LoopView::clearEntry()
 {
     setPlaying(false);
-    m_loader.cancelPending();
-    m_waiting.clear();
-    m_decoded.clear();
-    m_files.clear();
-    m_frames.clear();
+    m_model.clear();
     m_current = -1;
-    m_canvas->setFrames({});
+    m_shownPath.clear();
+    m_shownWasNewest = false;
+    m_canvas->clearFrame();
+    m_frameLabel->clear();
+    m_leftOut->hide();
+    m_skipped->hide();
     m_entry = {};
 }
 
-void LoopView::updateFiles(const std::vector<ImageFile> &allFiles)
+void LoopView::updateFiles(const std::vector<ImageFile> &files)
 {
-    const size_t leftOut = allFiles.size() > size_t(LongestLoop) ? allFiles.size() - size_t(LongestLoop) : 0;
-    const std::vector<ImageFile> files(allFiles.begin() + std::ptrdiff_t(leftOut), allFiles.end());
-    m_leftOut->setText(leftOut == 0 ? QString()
-                                    : QStringLiteral("The newest %1 of %2 pictures: the older ones are left out.")
-                                          .arg(files.size())
-                                          .arg(allFiles.size()));
-    m_leftOut->setVisible(leftOut > 0);
-    m_files = files;
-    m_loader.cancelPending();
-    m_waiting.clear();
-    // Pictures decoded before stay, as long as their file is unchanged.
-    QHash<QString, Decoded> kept;
-    for (const ImageFile &file : files) {
-        const auto found = m_decoded.constFind(file.path);
-        if (found != m_decoded.constEnd() && found->file == file)
-            kept.insert(file.path, *found);
-    }
-    m_decoded = kept;
-    for (const ImageFile &file : files) {
-        if (m_decoded.contains(file.path))
-            continue;
-        const quint64 ticket = m_nextTicket++;
-        m_waiting.insert(ticket, file);
-        m_loader.load(ticket, file.path);
-    }
-    if (m_waiting.isEmpty())
-        assemble();
-    else if (m_frames.empty())
-        m_frameLabel->setText(QStringLiteral("Loading %1 pictures…").arg(files.size()));
-}
-
-void LoopView::onLoaded(quint64 ticket, const Picture &picture)
-{
-    const auto found = m_waiting.constFind(ticket);
-    if (found == m_waiting.constEnd())
-        return;
-    const ImageFile file = found.value();
-    m_waiting.erase(found);
-    m_decoded.insert(file.path, {file, picture});
-    if (m_waiting.isEmpty())
-        assemble();
+    // Until the first frames are there (the canvas may not have its size yet).
+    if (m_current < 0 && !files.empty())
+        m_frameLabel->setText(files.size() == 1 ? QStringLiteral("Loading the picture…")
+                                                : QStringLiteral("Loading the pictures…"));
+    m_model.setFiles(files);
 }
 
 void LoopView::assemble()
 {
-    const QString shownPath =
-        m_current >= 0 && m_current < frameCount() ? m_frames[size_t(m_current)].file.path : QString();
-    const bool wasAtEnd = m_current == frameCount() - 1;
-    m_frames.clear();
-    QStringList skipped;
-    for (const ImageFile &file : m_files) {
-        const Picture picture = m_decoded.value(file.path).picture;
-        if (picture.ok() && !picture.image.isNull())
-            m_frames.push_back({file, picture.image});
-        else
-            skipped << QStringLiteral("%1 (%2)").arg(file.name,
-                                                     picture.ok() ? QStringLiteral("missing") : picture.problem);
-    }
+    const QStringList skipped = m_model.skipped();
     m_skipped->setText(skipped.isEmpty() ? QString()
                                          : QStringLiteral("Skipped: ") + skipped.join(QStringLiteral(", ")));
+    m_skipped->setToolTip(m_skipped->text());
     m_skipped->setVisible(!skipped.isEmpty());
-
-    std::vector<QImage> images;
-    images.reserve(m_frames.size());
-    for (const Frame &frame : m_frames)
-        images.push_back(frame.image);
-    m_canvas->setFrames(images);
+    const int leftOut = m_model.leftOut();
+    if (leftOut == 0)
+        m_leftOut->clear();
+    else if (m_model.choice().bySpan())
+        m_leftOut->setText(QStringLiteral("%1 older %2 left out.")
+                               .arg(leftOut)
+                               .arg(leftOut == 1 ? QStringLiteral("picture") : QStringLiteral("pictures")));
+    else
+        m_leftOut->setText(QStringLiteral("The newest %1 of %2 pictures: the older ones are left out.")
+                               .arg(frameCount())
+                               .arg(m_model.fileCount()));
+    m_leftOut->setVisible(leftOut > 0);
 
     // Keep the frame in view; a new picture shows at once when the loop was at its end.
     int index = frameCount() - 1;
-    if (!wasAtEnd) {
+    if (!m_shownWasNewest) {
         for (int i = 0; i < frameCount(); ++i) {
-            if (m_frames[size_t(i)].file.path == shownPath)
+            if (frameFile(i).path == m_shownPath)
                 index = i;
         }
     }
+    const bool first = m_shownPath.isEmpty();
     m_current = -1;
-    if (m_frames.empty()) {
+    if (frameCount() == 0) {
         m_timer.stop();
-        m_frameLabel->setText(m_files.empty() ? QStringLiteral("No picture yet")
-                                              : QStringLiteral("No picture of this entry can be shown"));
-        m_canvas->showFrame(-1);
+        m_shownPath.clear();
+        m_frameLabel->setText(m_model.fileCount() == 0 ? QStringLiteral("No picture yet")
+                                                       : QStringLiteral("No picture of this entry can be shown"));
+        m_canvas->clearFrame();
     } else {
-        show(m_playing && shownPath.isEmpty() ? 0 : index);
+        show(m_playing && first ? 0 : index);
     }
     emit framesReady();
 }
@@ -241,12 +168,14 @@ void LoopView::assemble()
 void LoopView::show(int index)
 {
     m_current = index;
-    m_canvas->showFrame(index);
-    const Frame &frame = m_frames[size_t(index)];
+    m_shownPath = frameFile(index).path;
+    m_shownWasNewest = index == frameCount() - 1;
+    m_canvas->setFrame(m_model.frameImage(index));
+    const ImageFile &file = frameFile(index);
     m_frameLabel->setText(QStringLiteral("Frame %1 of %2  ·  stored %3  ·  %4")
                               .arg(index + 1)
                               .arg(frameCount())
-                              .arg(QLocale().toString(frame.file.written, QLocale::ShortFormat), frame.file.name));
+                              .arg(QLocale().toString(file.written, QLocale::ShortFormat), file.name));
     if (m_playing)
         m_timer.start(frameDelayMs(index));
     emit frameShown(index);
@@ -280,22 +209,27 @@ void LoopView::updatePlayButton() { m_play->setText(m_playing ? QStringLiteral("
 bool LoopView::saveLoop(const QString &path)
 {
     std::vector<LoopFrame> frames;
-    for (int i = 0; i < frameCount(); ++i)
-        frames.push_back({m_frames[size_t(i)].image, frameDelayMs(i)});
+    for (int i = 0; i < frameCount(); ++i) {
+        const QImage &image = m_model.frameImage(i);
+        frames.push_back(
+            {m_timeOnFrames->isChecked() ? withTimeLabel(image, frameFile(i).written) : image, frameDelayMs(i)});
+    }
     QString error;
     if (!saveLoopGif(path, frames, &error)) {
-        m_message->setText(error);
+        emit message(error);
         return false;
     }
-    m_message->setText(
-        QStringLiteral("Saved the loop (%1 frames) to %2").arg(frameCount()).arg(QDir::toNativeSeparators(path)));
+    emit message(QStringLiteral("Saved the loop (%1 %2) to %3")
+                     .arg(frameCount())
+                     .arg(frameCount() == 1 ? QStringLiteral("frame") : QStringLiteral("frames"),
+                          QDir::toNativeSeparators(path)));
     return true;
 }
 
 void LoopView::onSaveClicked()
 {
-    if (m_frames.empty()) {
-        m_message->setText(QStringLiteral("The loop has no picture to save."));
+    if (frameCount() == 0) {
+        emit message(QStringLiteral("The loop has no picture to save."));
         return;
     }
     const QString suggested = QDir::home().filePath(m_entry.prefix + QStringLiteral("-loop.gif"));
@@ -304,16 +238,47 @@ void LoopView::onSaveClicked()
         saveLoop(path);
 }
 
+bool LoopView::saveFrame(const QString &path)
+{
+    const QImage &image = m_model.frameImage(m_current);
+    const QImage frame = m_timeOnFrames->isChecked() ? withTimeLabel(image, frameFile(m_current).written) : image;
+    const QString shown = QDir::toNativeSeparators(path);
+    QSaveFile file(path);
+    // The encoder writes through the file; its flush shows a full disk before the commit.
+    if (!file.open(QIODevice::WriteOnly) || !frame.save(&file, "PNG") || !file.flush() || !file.commit()) {
+        emit message(QStringLiteral("Cannot write %1: %2.").arg(shown, file.errorString()));
+        return false;
+    }
+    emit message(QStringLiteral("Saved frame %1 to %2").arg(m_current + 1).arg(shown));
+    return true;
+}
+
+void LoopView::onSaveFrameClicked()
+{
+    if (m_current < 0 || m_current >= frameCount()) {
+        emit message(QStringLiteral("The loop has no picture to save."));
+        return;
+    }
+    const QString stem = QFileInfo(frameFile(m_current).name).completeBaseName();
+    const QString path = askFramePath(this, QDir::home().filePath(stem + QStringLiteral(".png")));
+    if (!path.isEmpty())
+        saveFrame(path);
+}
+
 void LoopView::keyPressEvent(QKeyEvent *event)
 {
+    const QPointF pointer = m_canvas->mapFromGlobal(QCursor::pos());
+    const QPointF about = m_canvas->rect().contains(pointer.toPoint()) ? pointer : QPointF(m_canvas->rect().center());
     switch (event->key()) {
     case Qt::Key_Space: setPlaying(!m_playing); return;
     case Qt::Key_Left: step(-1); return;
     case Qt::Key_Right: step(1); return;
-    case Qt::Key_Plus:
     case Qt::Key_Up: setFramesPerSecond(framesPerSecond() + 1); return;
-    case Qt::Key_Minus:
     case Qt::Key_Down: setFramesPerSecond(framesPerSecond() - 1); return;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: m_canvas->zoomBy(1.25, about); return;
+    case Qt::Key_Minus: m_canvas->zoomBy(1 / 1.25, about); return;
+    case Qt::Key_0: m_canvas->fit(); return;
     case Qt::Key_Escape: emit backRequested(); return;
     default: QWidget::keyPressEvent(event);
     }

@@ -30,6 +30,12 @@ OverviewView::OverviewView(CollectionModel *model, QWidget *parent) : QListView(
     m_rescale.setSingleShot(true);
     m_rescale.setInterval(150);
     connect(&m_rescale, &QTimer::timeout, this, [this] { m_model->setPictureSize(pictureSize()); });
+    m_visibleCheck.setSingleShot(true);
+    m_visibleCheck.setInterval(0);
+    connect(&m_visibleCheck, &QTimer::timeout, this, &OverviewView::updateVisibleRows);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &OverviewView::scheduleVisibleRows);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &OverviewView::scheduleVisibleRows);
+    connect(model, &QAbstractItemModel::modelReset, this, &OverviewView::scheduleVisibleRows);
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             emit openRequested(index.row());
@@ -41,11 +47,34 @@ QSize OverviewView::pictureSize() const
     return TileDelegate::pictureArea(QRect(QPoint(), gridSize()), QFontMetrics(font())).size();
 }
 
+void OverviewView::updateVisibleRows()
+{
+    const QSize grid = gridSize();
+    const int rows = m_model->rowCount();
+    if (grid.isEmpty() || rows == 0 || !isVisible()) {
+        m_model->setVisibleRows(0, -1);
+        return;
+    }
+    // The tiles lie in a plain grid from the top left: no need to ask for each.
+    const int columns = qMax(1, viewport()->width() / grid.width());
+    const int top = verticalScrollBar()->value();
+    const int firstLine = top / grid.height();
+    const int lastLine = (top + viewport()->height() - 1) / grid.height();
+    m_model->setVisibleRows(qMin(rows - 1, firstLine * columns), qMin(rows - 1, (lastLine + 1) * columns - 1));
+}
+
+void OverviewView::showEvent(QShowEvent *event)
+{
+    QListView::showEvent(event);
+    scheduleVisibleRows();
+}
+
 void OverviewView::layoutTiles()
 {
     const int width = viewport()->width();
     const int columns = qMax(1, width / SmallestTileWidth);
-    const QSize tile = TileDelegate::tileSize(qMax(SmallestTileWidth / 2, width / columns), QFontMetrics(font()));
+    // A row as wide as the viewport wraps its last tile: leave it a pixel.
+    const QSize tile = TileDelegate::tileSize(qMax(SmallestTileWidth / 2, (width - 1) / columns), QFontMetrics(font()));
     if (tile == gridSize())
         return;
     static_cast<TileDelegate *>(itemDelegate())->setTileSize(tile);
@@ -62,6 +91,7 @@ void OverviewView::resizeEvent(QResizeEvent *event)
 {
     QListView::resizeEvent(event);
     layoutTiles();
+    scheduleVisibleRows();
 }
 
 void OverviewView::keyPressEvent(QKeyEvent *event)

@@ -8,6 +8,7 @@ namespace stormtap::viewer {
 class CollectionModel;
 
 // The overview: a grid of tiles, one per entry, that follows the window's width.
+// Only the tiles in view (and their neighbours) are decoded.
 // Double click or Enter on a tile asks for its loop.
 class OverviewView : public QListView {
     Q_OBJECT
@@ -22,13 +23,18 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void layoutTiles();
+    // Tells the model which rows are in view, once the layout has settled.
+    void updateVisibleRows();
+    void scheduleVisibleRows() { m_visibleCheck.start(); }
 
     CollectionModel *m_model;
     QTimer m_rescale; // waits for the end of a resize before pictures are scaled anew
+    QTimer m_visibleCheck;
 };
 
 } // namespace stormtap::viewer

@@ -1,34 +1,45 @@
 #include "PictureDecoder.h"
 
-#include <QBuffer>
+#include "ScaledGifReader.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 
 namespace stormtap::viewer {
 
-Picture decodePictureBytes(const QByteArray &bytes)
+QSize decodedSize(QSize size, QSize fitInto)
+{
+    QSize bound(LargestSide, LargestSide);
+    if (fitInto.isValid() && !fitInto.isEmpty())
+        bound = bound.boundedTo(fitInto);
+    if (size.width() <= bound.width() && size.height() <= bound.height())
+        return size;
+    return size.scaled(bound, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+Picture decodePictureBytes(const QByteArray &bytes, QSize fitInto)
 {
     Picture picture;
     if (!bytes.startsWith("GIF87a") && !bytes.startsWith("GIF89a")) {
         picture.problem = bytes.isEmpty() ? QStringLiteral("empty") : QStringLiteral("not a GIF");
         return picture;
     }
-    QByteArray copy = bytes;
-    QBuffer buffer(&copy);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "gif");
-    reader.setDecideFormatFromContent(false);
-    const QImage image = reader.read();
-    if (!bytes.endsWith(char(0x3B)) || (image.isNull() && bytes.size() < 64)) {
+    const ScaledGif gif = readScaledGif(bytes, decodedSize, fitInto);
+    if (!bytes.endsWith(char(0x3B)) || gif.cutShort) {
         picture.problem = QStringLiteral("cut short");
         return picture;
     }
-    if (image.isNull()) {
-        picture.problem = QStringLiteral("cannot be decoded (%1)").arg(reader.errorString());
+    if (gif.image.isNull()) {
+        picture.problem = QStringLiteral("cannot be decoded (%1)").arg(gif.error);
         return picture;
     }
-    picture.image = image;
+    picture.image = gif.image;
+    // Smaller pictures are drawn larger: scaled up once here, not at each paint.
+    if (fitInto.isValid() && !fitInto.isEmpty()) {
+        const QSize drawn = gif.image.size().scaled(fitInto, Qt::KeepAspectRatio);
+        if (drawn.width() > gif.image.width())
+            picture.image = gif.image.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     return picture;
 }
 
@@ -53,10 +64,7 @@ Picture decodePicture(const QString &path, QSize fitInto)
         picture.problem = QStringLiteral("cannot be read (%1)").arg(file.errorString());
         return picture;
     }
-    picture = decodePictureBytes(file.read(LargestPicture));
-    if (picture.ok() && fitInto.isValid() && picture.image.size() != fitInto)
-        picture.image = picture.image.scaled(fitInto, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return picture;
+    return decodePictureBytes(file.read(LargestPicture), fitInto);
 }
 
 } // namespace stormtap::viewer

@@ -15,14 +15,23 @@ struct Picture {
 
 // Pictures larger than this are no radar pictures: they are not read into memory.
 constexpr qint64 LargestPicture = 16 * 1024 * 1024;
+// No picture is held larger than this on either side, whatever its file says:
+// a small file can claim a huge canvas.
+constexpr int LargestSide = 4096;
 
-// Checks the bytes of a GIF picture and decodes its first frame with Qt's GIF
-// reader. A picture without the GIF trailer counts as cut short even when the
-// reader shows part of it.
-Picture decodePictureBytes(const QByteArray &bytes);
+// Checks the bytes of a GIF picture and decodes its first frame. It is scaled
+// while it is decoded, line by line and keeping its shape, to fit `fitInto`
+// (when valid) and LargestSide, so that a picture never exists at a size larger
+// than it is drawn; one smaller than `fitInto` is scaled up to it. A picture without the GIF trailer, or whose image
+// data ends before its last line, counts as cut short.
+Picture decodePictureBytes(const QByteArray &bytes, QSize fitInto = QSize());
 
-// Reads and decodes the file; with a valid `fitInto` the picture is scaled once,
-// smoothly and keeping its shape, to fit that size. Safe on any thread.
+// Reads and decodes the file as above. Safe on any thread.
 Picture decodePicture(const QString &path, QSize fitInto = QSize());
+
+// The size a picture of `size` is decoded at for `fitInto`: never larger than
+// its own size, LargestSide or `fitInto`, its shape kept. (A smaller picture is
+// then scaled up to `fitInto`.)
+QSize decodedSize(QSize size, QSize fitInto);
 
 } // namespace stormtap::viewer

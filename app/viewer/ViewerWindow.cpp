@@ -3,34 +3,64 @@
 #include "LoopView.h"
 #include "OverviewView.h"
 
+#include "ViewerSettings.h"
+
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 namespace stormtap::viewer {
 
-ViewerWindow::ViewerWindow(const CollectionSource &source, QWidget *parent) : QWidget(parent)
+namespace {
+
+// The folder a dropped or chosen path stands for: a picture stands for its folder.
+QString folderOf(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isDir() ? QDir::cleanPath(info.absoluteFilePath()) : info.absolutePath();
+}
+
+QString droppedPath(const QMimeData *mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().isEmpty() || !mime->urls().first().isLocalFile())
+        return {};
+    const QString path = mime->urls().first().toLocalFile();
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+} // namespace
+
+ViewerWindow::ViewerWindow(const CollectionSource &source, QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("viewerWindow"));
-    const QString shownFolder = QDir::toNativeSeparators(source.directory);
-    setWindowTitle(source.directory.isEmpty() ? QStringLiteral("Stormtap Viewer")
-                                              : QStringLiteral("Stormtap Viewer — %1").arg(shownFolder));
-    resize(1000, 720);
+    setAcceptDrops(true);
+    // The first window fits the screen, its panel included.
+    QSize size(1000, 720);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size() * 9 / 10);
+    resize(size);
 
-    m_problem = new QLabel(source.problem, this);
+    m_problem = new QLabel(this);
     m_problem->setObjectName(QStringLiteral("problemLabel"));
     m_problem->setWordWrap(true);
     m_problem->setStyleSheet(QStringLiteral("color: #b00000"));
-    m_problem->setVisible(!source.problem.isEmpty());
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("summaryLabel"));
 
     m_overview = new OverviewView(&m_model, this);
     auto *overviewPage = new QWidget(this);
     auto *overviewLayout = new QVBoxLayout(overviewPage);
-    overviewLayout->setContentsMargins(0, 0, 0, 0);
     overviewLayout->addWidget(m_summary);
     overviewLayout->addWidget(m_problem);
     overviewLayout->addWidget(m_overview, 1);
@@ -39,8 +69,18 @@ ViewerWindow::ViewerWindow(const CollectionSource &source, QWidget *parent) : QW
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(overviewPage);
     m_pages->addWidget(m_loop);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_pages);
+    setCentralWidget(m_pages);
+    buildMenu();
+
+    sourceForFolder = [](const QString &folder) {
+        CollectionSource found;
+        found.directory = folder;
+        found.discover = true;
+        return found;
+    };
+    askFolder = [this](QWidget *parent) {
+        return QFileDialog::getExistingDirectory(parent, QStringLiteral("Open Folder"), m_model.directory());
+    };
 
     m_settle.setSingleShot(true);
     m_settle.setInterval(200);
@@ -59,14 +99,79 @@ ViewerWindow::ViewerWindow(const CollectionSource &source, QWidget *parent) : QW
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, &ViewerWindow::updateSummary);
     connect(m_overview, &OverviewView::openRequested, this, &ViewerWindow::openLoop);
     connect(m_loop, &LoopView::backRequested, this, &ViewerWindow::showOverview);
+    connect(m_loop, &LoopView::message, this,
+            [this](const QString &text) { statusBar()->showMessage(text, MessageMs); });
 
+    setSource(source);
+}
+
+void ViewerWindow::buildMenu()
+{
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction *open = file->addAction(QStringLiteral("&Open Folder…"), this, [this] {
+        const QString folder = askFolder(this);
+        if (!folder.isEmpty())
+            openFolder(folder);
+    });
+    open->setObjectName(QStringLiteral("openFolderAction"));
+    open->setShortcut(QKeySequence::Open);
+    m_recent = file->addMenu(QStringLiteral("Recent &Folders"));
+    m_recent->setObjectName(QStringLiteral("recentMenu"));
+    connect(m_recent, &QMenu::aboutToShow, this, &ViewerWindow::fillRecentMenu);
+    fillRecentMenu();
+    file->addSeparator();
+    QAction *quit = file->addAction(QStringLiteral("&Quit"), this, &QWidget::close);
+    quit->setShortcut(QKeySequence::Quit);
+}
+
+void ViewerWindow::fillRecentMenu()
+{
+    m_recent->clear();
+    const QStringList folders = recentFolders();
+    for (const QString &folder : folders)
+        m_recent->addAction(QDir::toNativeSeparators(folder), this, [this, folder] { openFolder(folder); });
+    m_recent->setEnabled(!folders.isEmpty());
+}
+
+void ViewerWindow::openFolder(const QString &path)
+{
+    const QString folder = folderOf(path);
+    rememberFolder(folder);
+    fillRecentMenu();
+    showOverview();
+    setSource(sourceForFolder(folder));
+}
+
+void ViewerWindow::setSource(const CollectionSource &source)
+{
+    const QString shownFolder = QDir::toNativeSeparators(source.directory);
+    setWindowTitle(source.directory.isEmpty() ? QStringLiteral("Stormtap Viewer")
+                                              : QStringLiteral("Stormtap Viewer — %1").arg(shownFolder));
+    m_problem->setText(source.problem);
+    m_problem->setVisible(!source.problem.isEmpty());
     m_discover = source.discover;
     m_model.setSource(source);
     updateSummary();
     watchDirectory();
     if (m_model.rowCount() > 0)
         m_overview->setCurrentIndex(m_model.index(0));
+    m_overview->scrollToTop();
     m_overview->setFocus();
+}
+
+void ViewerWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedPath(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void ViewerWindow::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedPath(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    openFolder(path);
 }
 
 void ViewerWindow::updateSummary()
@@ -85,8 +190,8 @@ void ViewerWindow::updateSummary()
         m_summary->setText(
             QStringLiteral("No pictures in %1 yet: they show as soon as Stormtap stores them.").arg(folder));
     else
-        m_summary->setText(QStringLiteral("The fetch list is empty: choose radar sites in Stormtap, or name a "
-                                          "folder of pictures: stormtap-viewer FOLDER"));
+        m_summary->setText(QStringLiteral("The fetch list is empty: choose radar sites in Stormtap, or open a "
+                                          "folder of pictures: File ▸ Open Folder… (Ctrl+O), or drop it here."));
 }
 
 void ViewerWindow::watchDirectory()
@@ -104,6 +209,8 @@ void ViewerWindow::watchDirectory()
         return;
     if (!before.isEmpty())
         m_watcher.removePaths(before);
+    if (!m_watcher.files().isEmpty())
+        m_watcher.removePaths(m_watcher.files());
     if (m_watcher.addPath(watched))
         return;
     // The system's limit of watched folders, most likely: say why nothing new comes.

@@ -1,9 +1,11 @@
 #include "CollectionSource.h"
+#include "ViewerSettings.h"
 #include "ViewerWindow.h"
 #include "state/DisplayCheck.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QIcon>
 
 #include <cstdio>
@@ -20,7 +22,8 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Shows Stormtap's radar pictures: the newest of each fetch-list entry, and each entry's loop.\n"
-                       "Without FOLDER it shows the image directory set up in Stormtap's GLAVEN.CFG."));
+                       "Without FOLDER it shows the image directory set up in Stormtap's GLAVEN.CFG,\n"
+                       "or else the folder opened last (File > Open Folder)."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("A folder of pictures to show instead."));
     parser.process(app);
@@ -30,8 +33,16 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    const auto source = stormtap::viewer::findCollection(QCoreApplication::applicationDirPath(), arguments.value(0));
+    const QString programDirectory = QCoreApplication::applicationDirPath();
+    auto source = stormtap::viewer::findCollection(programDirectory, arguments.value(0));
+    // Started from the menu before Stormtap was set up: the folder opened last time.
+    const QString last = stormtap::viewer::lastFolder();
+    if (arguments.isEmpty() && source.directory.isEmpty() && !last.isEmpty() && QFileInfo(last).isDir())
+        source = stormtap::viewer::findCollection(programDirectory, last);
     stormtap::viewer::ViewerWindow window(source);
+    window.sourceForFolder = [programDirectory](const QString &folder) {
+        return stormtap::viewer::findCollection(programDirectory, folder);
+    };
     window.show();
     return app.exec();
 }

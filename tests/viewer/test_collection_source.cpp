@@ -92,6 +92,8 @@ void TestCollectionSource::otherFolderIsDiscovered()
 
     CollectionModel model;
     model.setSource(source);
+    QVERIFY(model.isReading()); // off the UI thread
+    QTRY_VERIFY(!model.isReading());
     QStringList found;
     for (int row = 0; row < model.rowCount(); ++row)
         found << model.entry(row).prefix;
@@ -105,7 +107,7 @@ void TestCollectionSource::otherFolderIsDiscovered()
     // A new prefix in the folder becomes a new entry.
     QVERIFY(writeFile(other.filePath(QStringLiteral("KFFCxn1_0812.gif")), "GIF87a"));
     model.refresh();
-    QCOMPARE(model.rowCount(), 4);
+    QTRY_COMPARE(model.rowCount(), 4);
     QCOMPARE(model.entry(3).displayText, QStringLiteral("Atlanta, GA 1-Hr Precip Total"));
 }
 

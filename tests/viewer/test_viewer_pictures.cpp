@@ -1,3 +1,4 @@
+#include "LargeGif.h"
 #include "LoopGifWriter.h"
 #include "PictureDecoder.h"
 #include "Pictures.h"
@@ -18,6 +19,8 @@ private slots:
     void brokenPicturesSayWhy();
     void pictureIsScaledToFit();
     void hugeFileIsNotRead();
+    void largeCanvasIsScaledWhileDecoding_data();
+    void largeCanvasIsScaledWhileDecoding();
     void savedLoopReadsBack_data();
     void savedLoopReadsBack();
     void emptyLoopIsRefused();
@@ -36,6 +39,9 @@ void TestViewerPictures::brokenPicturesSayWhy_data()
     QTest::newRow("a PNG") << QByteArray("\x89PNG\r\n\x1a\n0000", 12) << "not a GIF";
     QTest::newRow("an HTML page") << QByteArray("<html>GIF87a</html>") << "not a GIF";
     QTest::newRow("empty file") << QByteArray() << "empty";
+    const QByteArray busy = busyGifPicture();
+    QTest::newRow("image data cut, trailer kept") << busy.left(busy.size() * 7 / 10) + ';' << "cut short";
+    QTest::newRow("image data cut at its end, trailer kept") << busy.left(busy.size() - 3) + ';' << "cut short";
 }
 
 void TestViewerPictures::brokenPicturesSayWhy()
@@ -70,6 +76,38 @@ void TestViewerPictures::hugeFileIsNotRead()
     file.close();
     QCOMPARE(decodePicture(file.fileName()).problem, QStringLiteral("too large for a radar picture (16 MB)"));
     QCOMPARE(decodePicture(dir.path()).problem, QStringLiteral("not a file"));
+}
+
+void TestViewerPictures::largeCanvasIsScaledWhileDecoding_data()
+{
+    QTest::addColumn<QSize>("canvas");
+    QTest::addColumn<bool>("interlaced");
+    QTest::addColumn<QSize>("fitInto");
+    QTest::addColumn<QSize>("decoded");
+    QTest::newRow("5000 square into a tile") << QSize(5000, 5000) << false << QSize(200, 150) << QSize(150, 150);
+    QTest::newRow("5000 square, interlaced") << QSize(5000, 5000) << true << QSize(300, 300) << QSize(300, 300);
+    QTest::newRow("5000 square, no size asked") << QSize(5000, 5000) << false << QSize() << QSize(4096, 4096);
+    QTest::newRow("wide strip") << QSize(9000, 30) << false << QSize() << QSize(4096, 13);
+    QTest::newRow("radar picture into a loop") << QSize(760, 570) << false << QSize(1520, 1140) << QSize(1520, 1140);
+}
+
+void TestViewerPictures::largeCanvasIsScaledWhileDecoding()
+{
+    QFETCH(QSize, canvas);
+    QFETCH(bool, interlaced);
+    QFETCH(QSize, fitInto);
+    QFETCH(QSize, decoded);
+    const QByteArray bytes = largeGif(canvas, interlaced);
+    QVERIFY(bytes.size() < 400 * 1024);
+    const Picture picture = decodePictureBytes(bytes, fitInto);
+    QVERIFY2(picture.ok(), qPrintable(picture.problem));
+    QCOMPARE(picture.image.size(), decoded);
+    const QSize size = picture.image.size();
+    // The halves are where they were: no line landed in the wrong place.
+    QCOMPARE(QColor(picture.image.pixel(size.width() / 4, size.height() / 4)), QColor(Qt::red));
+    QCOMPARE(QColor(picture.image.pixel(size.width() * 3 / 4, size.height() / 4)), QColor(Qt::blue));
+    QCOMPARE(QColor(picture.image.pixel(size.width() / 4, size.height() * 3 / 4)), QColor(Qt::blue));
+    QCOMPARE(QColor(picture.image.pixel(size.width() * 3 / 4, size.height() * 3 / 4)), QColor(Qt::red));
 }
 
 void TestViewerPictures::savedLoopReadsBack_data()

@@ -1,17 +1,25 @@
 #include "CollectionModel.h"
+#include "FrameCanvas.h"
+#include "LargeGif.h"
 #include "LoopView.h"
 #include "OverviewView.h"
 #include "Pictures.h"
+#include "ViewerSettings.h"
 #include "ViewerWindow.h"
 
+#include <QCheckBox>
 #include <QImageReader>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+
+#include <gif_lib.h>
 
 using namespace stormtap::viewer;
 
@@ -35,8 +43,10 @@ void doubleClick(QWidget *widget, QPoint at)
 class TestViewerWindow : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void overviewHasOneTilePerEntry();
+    void onlyTilesInViewHoldPictures();
     void newPictureAppearsInTheOverview();
     void brokenNewestPictureShowsTheOneBefore();
     void tileOpensItsLoop_data();
@@ -45,8 +55,15 @@ private slots:
     void loopKeys();
     void newPictureJoinsTheOpenLoop();
     void longLoopTakesTheNewestPictures();
+    void loopIsSavedAsAnimatedGif_data();
     void loopIsSavedAsAnimatedGif();
+    void zoomAndPanStayWhileThePictureChanges();
+    void largePicturesAreDecodedAtTheDrawnSize();
+    void cutShortPictureIsNamedInBothViews();
+    void folderIsOpenedFromTheWindow_data();
+    void folderIsOpenedFromTheWindow();
     void saveFailureIsShown();
+    void frameIsSavedAsPng();
     void problemOnTheWayIsShown();
     void folderMadeLaterIsShown();
 
@@ -66,13 +83,21 @@ private:
     }
     void openLoopOf(int row);
 
+    QTemporaryDir m_config;
     std::unique_ptr<QTemporaryDir> m_images;
     std::unique_ptr<ViewerWindow> m_window;
 };
 
+void TestViewerWindow::initTestCase()
+{
+    // The viewer's own settings go to a folder of the test's.
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_config.path());
+}
+
 void TestViewerWindow::init()
 {
     m_window.reset();
+    viewerSettings().clear();
     m_images = std::make_unique<QTemporaryDir>();
     write(QStringLiteral("KENX1.gif"), gifPicture(Qt::red), 1);
     write(QStringLiteral("KENX2.gif"), gifPicture(Qt::green), 2);
@@ -129,6 +154,45 @@ void TestViewerWindow::overviewHasOneTilePerEntry()
     const QImage rescaled = tile(0).data(CollectionModel::PictureRole).value<QImage>();
     QVERIFY(rescaled.width() == m_window->model()->pictureSize().width() ||
             rescaled.height() == m_window->model()->pictureSize().height());
+}
+
+void TestViewerWindow::onlyTilesInViewHoldPictures()
+{
+    CollectionSource source;
+    source.directory = m_images->path();
+    const QByteArray picture = gifPicture(Qt::red);
+    constexpr int Entries = 300;
+    for (int i = 0; i < Entries; ++i) {
+        const QString prefix = QStringLiteral("K%1").arg(i, 3, 10, QLatin1Char('0'));
+        write(prefix + QStringLiteral("1.gif"), picture, i);
+        source.entries.push_back({prefix, prefix});
+    }
+    m_window = std::make_unique<ViewerWindow>(source);
+    m_window->resize(900, 700);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTRY_VERIFY(m_window->model()->allPicturesLoaded());
+    CollectionModel *model = m_window->model();
+    OverviewView *overview = m_window->overview();
+    const QRect view = overview->viewport()->rect();
+    int held = 0;
+    for (int row = 0; row < Entries; ++row) {
+        if (overview->visualRect(tile(row)).intersects(view))
+            QVERIFY2(model->holdsPicture(row), qPrintable(QString::number(row)));
+        held += model->holdsPicture(row) ? 1 : 0;
+    }
+    QVERIFY2(held < Entries / 4, qPrintable(QString::number(held)));
+    QVERIFY(!model->holdsPicture(Entries - 1));
+
+    // Scrolled to the end: the last tiles load, the first let theirs go.
+    overview->scrollToBottom();
+    QTRY_VERIFY(model->holdsPicture(Entries - 1));
+    QTRY_VERIFY(model->allPicturesLoaded());
+    QVERIFY(!model->holdsPicture(0));
+    for (int row = 0; row < Entries; ++row) {
+        if (overview->visualRect(tile(row)).intersects(view))
+            QVERIFY2(model->holdsPicture(row), qPrintable(QString::number(row)));
+    }
 }
 
 void TestViewerWindow::newPictureAppearsInTheOverview()
@@ -258,7 +322,7 @@ void TestViewerWindow::loopKeys()
     for (int i = 1; i < shown.count(); ++i)
         QCOMPARE(shown[i][0].toInt(), (shown[i - 1][0].toInt() + 1) % 3);
     QCOMPARE(loop->frameDelayMs(0), 50);
-    QCOMPARE(loop->frameDelayMs(2), LoopView::LastFrameHold * 50);
+    QCOMPARE(loop->frameDelayMs(2), qMax(50, loop->dwellMs())); // the newest is held
 
     QTest::keyClick(loop, Qt::Key_Space);
     QVERIFY(!loop->isPlaying());
@@ -278,6 +342,9 @@ void TestViewerWindow::loopKeys()
     QTest::keyClick(loop, Qt::Key_Down);
     QCOMPARE(loop->framesPerSecond(), 19);
     QCOMPARE(find<QLabel>(QStringLiteral("speedLabel"))->text(), QStringLiteral("19 frames/s"));
+    loop->setFramesPerSecond(1);
+    QCOMPARE(find<QLabel>(QStringLiteral("speedLabel"))->text(), QStringLiteral("1 frame/s"));
+    loop->setFramesPerSecond(19);
 
     QTest::mouseClick(play, Qt::LeftButton);
     QVERIFY(loop->isPlaying());
@@ -312,20 +379,20 @@ void TestViewerWindow::newPictureJoinsTheOpenLoop()
 void TestViewerWindow::longLoopTakesTheNewestPictures()
 {
     // A day of time-stamp names, cut short: five more than a loop takes.
-    const int written = LoopView::LongestLoop + 5;
+    const int written = LoopChoice().count + 5;
     const QByteArray picture = gifPicture(Qt::white);
     for (int i = 0; i < written; ++i)
         write(QStringLiteral("KOKX_%1.gif").arg(1000 + i), picture, 10 + i);
     startWindow();
     openLoopOf(2);
     LoopView *loop = m_window->loop();
-    QTRY_COMPARE(loop->frameCount(), LoopView::LongestLoop);
+    QTRY_COMPARE(loop->frameCount(), LoopChoice().count);
     QCOMPARE(loop->frameFile(0).name, QStringLiteral("KOKX_1005.gif"));
     QCOMPARE(loop->frameFile(loop->frameCount() - 1).name, QStringLiteral("KOKX_%1.gif").arg(1000 + written - 1));
     const QLabel *leftOut = find<QLabel>(QStringLiteral("leftOutLabel"));
     QVERIFY(leftOut->isVisible());
     QCOMPARE(leftOut->text(), QStringLiteral("The newest %1 of %2 pictures: the older ones are left out.")
-                                  .arg(LoopView::LongestLoop)
+                                  .arg(LoopChoice().count)
                                   .arg(written));
 
     // A loop that fits says nothing of it.
@@ -334,14 +401,27 @@ void TestViewerWindow::longLoopTakesTheNewestPictures()
     QVERIFY(!leftOut->isVisible());
 }
 
+void TestViewerWindow::loopIsSavedAsAnimatedGif_data()
+{
+    QTest::addColumn<bool>("timeOnFrames");
+    QTest::newRow("with each frame's time") << true;
+    QTest::newRow("pictures only") << false;
+}
+
 void TestViewerWindow::loopIsSavedAsAnimatedGif()
 {
+    QFETCH(bool, timeOnFrames);
     write(QStringLiteral("KENX3.gif"), gifPicture(Qt::blue), 3);
     startWindow();
     openLoopOf(0);
     LoopView *loop = m_window->loop();
     QTest::keyClick(loop, Qt::Key_Space);
     loop->setFramesPerSecond(5);
+    loop->setDwellMs(2500);
+    auto *timeBox = find<QCheckBox>(QStringLiteral("timeOnFramesBox"));
+    QVERIFY(timeBox->isChecked()); // on unless the user ticks it off
+    if (!timeOnFrames)
+        timeBox->click();
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral("albany.gif"));
     QString suggested;
@@ -351,7 +431,7 @@ void TestViewerWindow::loopIsSavedAsAnimatedGif()
     };
     QTest::mouseClick(find<QPushButton>(QStringLiteral("saveLoopButton")), Qt::LeftButton);
     QVERIFY(suggested.endsWith(QStringLiteral("KENX-loop.gif")));
-    QCOMPARE(find<QLabel>(QStringLiteral("loopMessage"))->text(),
+    QCOMPARE(m_window->statusBar()->currentMessage(),
              QStringLiteral("Saved the loop (3 frames) to %1").arg(QDir::toNativeSeparators(path)));
 
     QImageReader reader(path);
@@ -361,9 +441,170 @@ void TestViewerWindow::loopIsSavedAsAnimatedGif()
     for (int i = 0; i < 3; ++i) {
         const QImage frame = reader.read();
         QCOMPARE(reader.nextImageDelay(), loop->frameDelayMs(i)); // of the frame just read
-        QCOMPARE(QColor(frame.pixel(frame.width() / 2, frame.height() / 2)), colours[i]);
+        QCOMPARE(QColor(frame.pixel(frame.width() / 2, frame.height() / 3)), colours[i]);
+        // The time's band in the lower left corner, or the bare picture there.
+        const QColor corner(frame.pixel(frame.height() / 24 + 4, frame.height() - frame.height() / 24 - 4));
+        QCOMPARE(corner == colours[i], !timeOnFrames);
     }
-    QCOMPARE(loop->frameDelayMs(2), 600);
+
+    // giflib's reading: the speed and the hold that played, the endless repeat block.
+    int code = 0;
+    GifFileType *gif = DGifOpenFileName(QFile::encodeName(path).constData(), &code);
+    QVERIFY(gif);
+    QCOMPARE(DGifSlurp(gif), GIF_OK);
+    QCOMPARE(gif->ImageCount, 3);
+    const QList<int> delays{20, 20, 250};
+    bool loopsForever = false;
+    for (int i = 0; i < gif->ImageCount; ++i) {
+        GraphicsControlBlock control;
+        QCOMPARE(DGifSavedExtensionToGCB(gif, i, &control), GIF_OK);
+        QCOMPARE(control.DelayTime, delays[i]);
+        const SavedImage &image = gif->SavedImages[i];
+        for (int e = 0; e + 1 < image.ExtensionBlockCount; ++e) {
+            const ExtensionBlock &block = image.ExtensionBlocks[e];
+            if (block.Function == APPLICATION_EXT_FUNC_CODE && block.ByteCount == 11 &&
+                memcmp(block.Bytes, "NETSCAPE2.0", 11) == 0)
+                loopsForever = image.ExtensionBlocks[e + 1].Bytes[1] == 0 && image.ExtensionBlocks[e + 1].Bytes[2] == 0;
+        }
+    }
+    QVERIFY(loopsForever);
+    DGifCloseFile(gif, &code);
+}
+
+void TestViewerWindow::zoomAndPanStayWhileThePictureChanges()
+{
+    write(QStringLiteral("KENX1.gif"), gifPicture(Qt::red, QSize(400, 300)), 1);
+    write(QStringLiteral("KENX2.gif"), gifPicture(Qt::green, QSize(400, 300)), 2);
+    startWindow();
+    openLoopOf(0);
+    LoopView *loop = m_window->loop();
+    FrameCanvas *canvas = loop->canvas();
+    QTest::keyClick(loop, Qt::Key_Space); // paused
+    const QPoint at(canvas->width() / 3, canvas->height() / 3);
+    const QPointF under = canvas->picturePointAt(at);
+    QWheelEvent wheel(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &wheel);
+    QVERIFY(canvas->zoom() > 1.5);
+    // Zoomed about the pointer: the same point of the picture is under it.
+    QVERIFY(qAbs(canvas->picturePointAt(at).x() - under.x()) < 1e-6);
+    QVERIFY(qAbs(canvas->picturePointAt(at).y() - under.y()) < 1e-6);
+
+    // A drag moves the picture with the pointer.
+    const QPointF centre = canvas->viewCentre();
+    QTest::mousePress(canvas, Qt::LeftButton, {}, at);
+    QMouseEvent move(QEvent::MouseMove, at + QPoint(-40, -20), canvas->mapToGlobal(at + QPoint(-40, -20)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &move);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, at + QPoint(-40, -20));
+    QVERIFY(canvas->viewCentre().x() > centre.x());
+    QVERIFY(canvas->viewCentre().y() > centre.y());
+
+    // Stepping and playing keep zoom and place.
+    const double zoom = canvas->zoom();
+    const QPointF place = canvas->viewCentre();
+    QTest::keyClick(loop, Qt::Key_Right);
+    QTest::keyClick(loop, Qt::Key_Right);
+    loop->setFramesPerSecond(20);
+    QSignalSpy shown(loop, &LoopView::frameShown);
+    QTest::keyClick(loop, Qt::Key_Space);
+    QTRY_VERIFY(shown.count() >= 3);
+    QCOMPARE(canvas->zoom(), zoom);
+    QCOMPARE(canvas->viewCentre(), place);
+
+    QTest::keyClick(loop, Qt::Key_Minus);
+    QVERIFY(canvas->zoom() < zoom);
+    QTest::keyClick(loop, Qt::Key_Plus);
+    QVERIFY(qAbs(canvas->zoom() - zoom) < 1e-9);
+    QTest::keyClick(loop, Qt::Key_0);
+    QCOMPARE(canvas->zoom(), 1.0);
+    QCOMPARE(canvas->viewCentre(), QPointF(0.5, 0.5));
+}
+
+void TestViewerWindow::largePicturesAreDecodedAtTheDrawnSize()
+{
+    write(QStringLiteral("KENX3.gif"), largeGif(QSize(5000, 5000)), 3);
+    startWindow();
+    const QImage tilePicture = tile(0).data(CollectionModel::PictureRole).value<QImage>();
+    const QSize area = m_window->overview()->pictureSize();
+    QVERIFY(tilePicture.width() <= area.width() && tilePicture.height() <= area.height());
+    openLoopOf(0);
+    LoopView *loop = m_window->loop();
+    QTRY_COMPARE(loop->frameCount(), 3);
+    const QSize drawn = loop->canvas()->size() * loop->canvas()->devicePixelRatioF();
+    const QImage frame = loop->model()->frameImage(2);
+    QVERIFY2(frame.width() <= drawn.width() && frame.height() <= drawn.height(),
+             qPrintable(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height())));
+    QVERIFY(frame.width() == drawn.width() || frame.height() == drawn.height());
+}
+
+void TestViewerWindow::cutShortPictureIsNamedInBothViews()
+{
+    // Its image data stops early, yet it ends in the trailer byte.
+    const QByteArray busy = busyGifPicture();
+    write(QStringLiteral("KENX3.gif"), busy.left(busy.size() / 2) + ';', 3);
+    startWindow();
+    QCOMPARE(tile(0).data(CollectionModel::NoteRole).toString(), QStringLiteral("KENX3.gif: cut short"));
+    openLoopOf(0);
+    QCOMPARE(m_window->loop()->frameCount(), 2);
+    QCOMPARE(find<QLabel>(QStringLiteral("skippedLabel"))->text(), QStringLiteral("Skipped: KENX3.gif (cut short)"));
+}
+
+void TestViewerWindow::folderIsOpenedFromTheWindow_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("File, Open Folder") << "menu";
+    QTest::newRow("Ctrl+O") << "key";
+    QTest::newRow("a folder dropped") << "drop folder";
+    QTest::newRow("a picture dropped") << "drop picture";
+}
+
+void TestViewerWindow::folderIsOpenedFromTheWindow()
+{
+    QFETCH(QString, how);
+    CollectionSource nothing; // started from the menu, nothing set up
+    m_window = std::make_unique<ViewerWindow>(nothing);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Stormtap Viewer"));
+    int asked = 0;
+    m_window->askFolder = [&](QWidget *) {
+        ++asked;
+        return m_images->path();
+    };
+    if (how == QLatin1String("menu")) {
+        find<QAction>(QStringLiteral("openFolderAction"))->trigger();
+    } else if (how == QLatin1String("key")) {
+        QTest::keyClick(m_window.get(), Qt::Key_O, Qt::ControlModifier);
+    } else {
+        const QString dropped =
+            how == QLatin1String("drop folder") ? m_images->path() : m_images->filePath(QStringLiteral("KENX2.gif"));
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(dropped)});
+        const QPoint at = m_window->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_window.get(), &drop);
+    }
+    QCOMPARE(asked, how.startsWith(QLatin1String("drop")) ? 0 : 1);
+    const QString folder = QDir::cleanPath(m_images->path());
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Stormtap Viewer — %1").arg(QDir::toNativeSeparators(folder)));
+    // Found from the picture names in it, and shown.
+    QTRY_COMPARE(m_window->model()->rowCount(), 2);
+    QCOMPARE(m_window->model()->entry(0).prefix, QStringLiteral("KENX"));
+    QTRY_VERIFY(!tile(0).data(CollectionModel::PictureRole).value<QImage>().isNull());
+    // Kept for the next start, and offered again.
+    QCOMPARE(lastFolder(), folder);
+    QCOMPARE(recentFolders(), QStringList{folder});
+
+    // Something that is no file is not taken.
+    QMimeData text;
+    text.setText(QStringLiteral("hello"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_window.get(), &enter);
+    QVERIFY(!enter.isAccepted());
 }
 
 void TestViewerWindow::saveFailureIsShown()
@@ -374,10 +615,40 @@ void TestViewerWindow::saveFailureIsShown()
     const QString path = out.filePath(QStringLiteral("gone/albany.gif"));
     m_window->loop()->askSavePath = [&](QWidget *, const QString &) { return path; };
     QTest::mouseClick(find<QPushButton>(QStringLiteral("saveLoopButton")), Qt::LeftButton);
-    const QString message = find<QLabel>(QStringLiteral("loopMessage"))->text();
+    const QString message = m_window->statusBar()->currentMessage();
     QVERIFY2(message.startsWith(QStringLiteral("Cannot write %1: ").arg(QDir::toNativeSeparators(path))),
              qPrintable(message));
     QVERIFY(!QFile::exists(path));
+}
+
+void TestViewerWindow::frameIsSavedAsPng()
+{
+    startWindow();
+    openLoopOf(0);
+    LoopView *loop = m_window->loop();
+    QTest::keyClick(loop, Qt::Key_Space);
+    loop->step(-loop->currentFrame()); // the first, red one
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("frame.png"));
+    QString suggested;
+    loop->askFramePath = [&](QWidget *, const QString &proposal) {
+        suggested = proposal;
+        return path;
+    };
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("saveFrameButton")), Qt::LeftButton);
+    QVERIFY(suggested.endsWith(QStringLiteral("KENX1.png")));
+    QCOMPARE(m_window->statusBar()->currentMessage(),
+             QStringLiteral("Saved frame 1 to %1").arg(QDir::toNativeSeparators(path)));
+    QImageReader reader(path);
+    QCOMPARE(reader.format(), QByteArray("png"));
+    const QImage frame = reader.read();
+    QCOMPARE(frame.size(), loop->model()->frameImage(0).size());
+    QCOMPARE(QColor(frame.pixel(frame.width() / 2, frame.height() / 3)), QColor(Qt::red));
+
+    m_window->loop()->askFramePath = [&](QWidget *, const QString &) { return out.filePath("gone/frame.png"); };
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("saveFrameButton")), Qt::LeftButton);
+    QVERIFY(m_window->statusBar()->currentMessage().startsWith(
+        QStringLiteral("Cannot write %1: ").arg(QDir::toNativeSeparators(out.filePath("gone/frame.png")))));
 }
 
 void TestViewerWindow::problemOnTheWayIsShown()

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+namespace stormtap::viewer {
+
+// Decodes the first frame of GIF bytes with giflib, one line at a time, into an
+// image of the size `sizeFor` gives for the picture's canvas: each line is
+// averaged into the smaller image as it arrives, so that a picture of any
+// canvas size needs only one line and the result in memory.
+struct ScaledGif {
+    QImage image;
+    bool cutShort = false; // the data ended before the last line
+    QString error;         // anything else that stopped the decoding
+};
+ScaledGif readScaledGif(const QByteArray &bytes, QSize (*sizeFor)(QSize canvas, QSize fitInto), QSize fitInto);
+
+} // namespace stormtap::viewer

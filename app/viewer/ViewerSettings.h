@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QSettings>
+#include <QStringList>
+
+namespace stormtap::viewer {
+
+// The viewer's own choices (the folder shown, the loop's length and pace),
+// kept under the user's configuration folder; Stormtap's GLAVEN.CFG is not
+// touched by the viewer.
+inline QSettings viewerSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Stormtap"),
+                     QStringLiteral("stormtap-viewer"));
+}
+
+// The folders opened last, the newest first.
+QStringList recentFolders();
+void rememberFolder(const QString &folder);
+// The folder to show when none is named and Stormtap has none set up.
+QString lastFolder();
+
+} // namespace stormtap::viewer
