@@ -1,6 +1,7 @@
 // SITES.DAT and GLAVEN.CFG replaced by what a user (or a mistake) may put in
 // their place: each is refused at once with a message naming the file, and
 // nothing is read from it. A reader that blocked or grew would hang this test.
+#include "SystemText.h"
 #include "TestFiles.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/UserFile.h"
@@ -71,7 +72,7 @@ void TestUserFiles::specialFilesAreRefused_data()
         QTest::newRow(n + " link to /dev/zero") << name << Special::LinkToDevZero << notRegular;
         QTest::newRow(n + " directory") << name << Special::Directory << "it is a directory";
         QTest::newRow(n + " too large") << name << Special::TooLarge << "it is larger than 16 MiB";
-        QTest::newRow(n + " dangling link") << name << Special::DanglingLink << "No such file or directory";
+        QTest::newRow(n + " dangling link") << name << Special::DanglingLink << systemReason(ENOENT);
     }
 }
 
