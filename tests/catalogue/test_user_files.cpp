@@ -45,6 +45,15 @@ bool makeSpecial(Special kind, const QString &path, const QTemporaryDir &dir)
 
 } // namespace
 
+// Only a device file needs root to be made; any other kind that cannot be made
+// is a fault of the test.
+#define MAKE_SPECIAL_OR_SKIP(kind, path, dir)                                                                          \
+    if (!makeSpecial(kind, path, dir)) {                                                                               \
+        if (kind == Special::DevZero)                                                                                  \
+            QSKIP("making a device file needs root (CAP_MKNOD); the device itself is not tested");                     \
+        QFAIL(qPrintable("cannot make the special file " + path));                                                     \
+    }
+
 Q_DECLARE_METATYPE(Special)
 
 class TestUserFiles : public QObject {
@@ -83,8 +92,7 @@ void TestUserFiles::specialFilesAreRefused()
     QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
-    if (!makeSpecial(kind, path, dir))
-        QSKIP("this system cannot make that kind of file here");
+    MAKE_SPECIAL_OR_SKIP(kind, path, dir);
 
     QString problem;
     if (name == "SITES.DAT") {
@@ -121,8 +129,7 @@ void TestUserFiles::saveNeverReplacesASpecialFile()
     QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString path = dir.filePath("GLAVEN.CFG");
-    if (!makeSpecial(kind, path, dir))
-        QSKIP("this system cannot make that kind of file here");
+    MAKE_SPECIAL_OR_SKIP(kind, path, dir);
     const bool wasLink = QFileInfo(path).isSymLink();
 
     const QString problem = writeConfig(path, {"s", "80", "u", "p", "/d/"}, State());
