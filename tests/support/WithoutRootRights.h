@@ -25,9 +25,9 @@ struct ChildVerdict {
 // which nobody may not write to.
 inline bool giveNobodyItsOwnFolders(const QTemporaryDir &world, const passwd *nobody, QProcessEnvironment *environment)
 {
-    const QList<QPair<QString, QString>> folders{{"HOME", "home"},           {"XDG_CONFIG_HOME", "config"},
-                                                 {"XDG_STATE_HOME", "state"}, {"XDG_DATA_HOME", "data"},
-                                                 {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "runtime"}};
+    const QList<QPair<QString, QString>> folders{
+        {"HOME", "home"},          {"XDG_CONFIG_HOME", "config"}, {"XDG_STATE_HOME", "state"},
+        {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"},   {"XDG_RUNTIME_DIR", "runtime"}};
     if (!world.isValid() || ::chown(QFile::encodeName(world.path()).constData(), nobody->pw_uid, nobody->pw_gid) != 0)
         return false;
     for (const auto &[variable, name] : folders) {
