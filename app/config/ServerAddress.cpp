@@ -67,15 +67,21 @@ ServerField parseServerField(const QString &field)
 
     ServerAddress address;
     QString scheme;
-    if (text.startsWith(Plain, Qt::CaseInsensitive)) {
-        text = text.mid(Plain.size());
-    } else if (text.startsWith(Secure, Qt::CaseInsensitive)) {
+    if (text.startsWith(Secure, Qt::CaseInsensitive)) {
         scheme = text.left(Secure.size());
         text = text.mid(Secure.size());
         address.secure = true;
     }
-    while (text.endsWith(QLatin1Char('/')))
-        text.chop(1);
+    // Until nothing changes, so that the field as kept cleans to itself: taking
+    // one habit away may uncover another ("http:// radar/ /").
+    for (QString before; before != text;) {
+        before = text;
+        text = text.trimmed();
+        if (!address.secure && text.startsWith(Plain, Qt::CaseInsensitive))
+            text = text.mid(Plain.size());
+        while (text.endsWith(QLatin1Char('/')))
+            text.chop(1);
+    }
     result.cleaned = scheme + text;
     const QString shown = QStringLiteral("the WWW server \"%1\" ").arg(itemExcerpt(field.trimmed()));
 

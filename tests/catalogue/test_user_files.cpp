@@ -1,6 +1,7 @@
 // SITES.DAT and GLAVEN.CFG replaced by what a user (or a mistake) may put in
 // their place: each is refused at once with a message naming the file, and
 // nothing is read from it. A reader that blocked or grew would hang this test.
+#include "SystemText.h"
 #include "TestFiles.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/UserFile.h"
@@ -44,6 +45,15 @@ bool makeSpecial(Special kind, const QString &path, const QTemporaryDir &dir)
 
 } // namespace
 
+// Only a device file needs root to be made; any other kind that cannot be made
+// is a fault of the test.
+#define MAKE_SPECIAL_OR_SKIP(kind, path, dir)                                                                          \
+    if (!makeSpecial(kind, path, dir)) {                                                                               \
+        if (kind == Special::DevZero)                                                                                  \
+            QSKIP("making a device file needs root (CAP_MKNOD); the device itself is not tested");                     \
+        QFAIL(qPrintable("cannot make the special file " + path));                                                     \
+    }
+
 Q_DECLARE_METATYPE(Special)
 
 class TestUserFiles : public QObject {
@@ -71,7 +81,7 @@ void TestUserFiles::specialFilesAreRefused_data()
         QTest::newRow(n + " link to /dev/zero") << name << Special::LinkToDevZero << notRegular;
         QTest::newRow(n + " directory") << name << Special::Directory << "it is a directory";
         QTest::newRow(n + " too large") << name << Special::TooLarge << "it is larger than 16 MiB";
-        QTest::newRow(n + " dangling link") << name << Special::DanglingLink << "No such file or directory";
+        QTest::newRow(n + " dangling link") << name << Special::DanglingLink << systemReason(ENOENT);
     }
 }
 
@@ -82,8 +92,7 @@ void TestUserFiles::specialFilesAreRefused()
     QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString path = dir.filePath(name);
-    if (!makeSpecial(kind, path, dir))
-        QSKIP("this system cannot make that kind of file here");
+    MAKE_SPECIAL_OR_SKIP(kind, path, dir);
 
     QString problem;
     if (name == "SITES.DAT") {
@@ -120,8 +129,7 @@ void TestUserFiles::saveNeverReplacesASpecialFile()
     QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString path = dir.filePath("GLAVEN.CFG");
-    if (!makeSpecial(kind, path, dir))
-        QSKIP("this system cannot make that kind of file here");
+    MAKE_SPECIAL_OR_SKIP(kind, path, dir);
     const bool wasLink = QFileInfo(path).isSymLink();
 
     const QString problem = writeConfig(path, {"s", "80", "u", "p", "/d/"}, State());

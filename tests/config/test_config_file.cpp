@@ -1,4 +1,5 @@
 #include "SmallFileSystem.h"
+#include "SystemText.h"
 #include "TestFiles.h"
 #include "config/ConfigReader.h"
 #include "config/ConfigWriter.h"
@@ -465,7 +466,8 @@ void TestConfigFile::saveOnAFullDiskKeepsTheFile()
     QVERIFY(disk.fill());
 
     const QString problem = writeConfig(path, {"other.example", "81", "u", "p", "/d/"}, catalogueState());
-    QCOMPARE(problem, "Cannot save " + QDir::toNativeSeparators(path) + ": No space left on device.");
+    // Through QSaveFile, so in Qt's words for the error.
+    QCOMPARE(problem, "Cannot save " + QDir::toNativeSeparators(path) + ": " + qt_error_string(ENOSPC) + ".");
     QCOMPARE(readFile(path), PlainHeader);
     QCOMPARE(QDir(disk.path()).entryList(QDir::Files), QStringList{"GLAVEN.CFG"}); // no temporary left behind
 }

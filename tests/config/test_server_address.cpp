@@ -56,6 +56,9 @@ void TestServerAddress::acceptedFieldsAreCleaned_data()
     QTest::newRow("http with a port") << "http://radar.example.org:8080"
                                       << "radar.example.org:8080"
                                       << "http://radar.example.org:8080" + path;
+    QTest::newRow("a habit behind a habit") << "http:// 127.0.0.1 /\r\n/"
+                                            << "127.0.0.1"
+                                            << "http://127.0.0.1:80" + path;
     QTest::newRow("a single label") << "localhost"
                                     << "localhost"
                                     << "http://localhost:80" + path;

@@ -1,4 +1,5 @@
 #include "SmallFileSystem.h"
+#include "SystemText.h"
 #include "TestFiles.h"
 #include "retrieval/ImageFiles.h"
 
@@ -218,7 +219,7 @@ void TestImageFiles::writeIntoMissingDirectoryFails()
     QTemporaryDir dir;
     QString error;
     QVERIFY(!storeImageFile(dir.filePath("missing/"), "KENX3.gif", "KENX", false, "GIF87a", &error));
-    QCOMPARE(error, QString("cannot write KENX3.gif: No such file or directory"));
+    QCOMPARE(error, "cannot write KENX3.gif: " + systemReason(ENOENT));
 }
 
 void TestImageFiles::whateverStandsInPlaceIsReplaced_data()
@@ -298,7 +299,7 @@ void TestImageFiles::fullDiskKeepsEveryFile()
 
     QString error;
     QVERIFY(!storeImageFile(disk.path(), name, "KENX", rotate, QByteArray(3000, 'g'), &error));
-    QCOMPARE(error, "cannot write " + name + ": No space left on device");
+    QCOMPARE(error, "cannot write " + name + ": " + systemReason(ENOSPC));
     for (const QString &file : files)
         QCOMPARE(readFile(disk.path() + file), file.toLatin1());
     QCOMPARE(QDir(disk.path()).entryList(QDir::Files | QDir::Hidden).size(), files.size() + 1); // and the filler

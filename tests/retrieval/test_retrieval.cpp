@@ -2,6 +2,7 @@
 #include "RadarServer.h"
 #include "RecordingDisplay.h"
 #include "SmallFileSystem.h"
+#include "SystemText.h"
 #include "TestFiles.h"
 #include "retrieval/RetrievalCycle.h"
 
@@ -388,7 +389,7 @@ void TestRetrieval::fileErrorsNameTheFile_data()
     QTest::addColumn<QString>("directory"); // under the image directory; created when it ends in "/"
     QTest::addColumn<QString>("line");
     QTest::newRow("image directory missing") << "missing/"
-                                             << "KENX -- Failed cannot write KENX1.gif: No such file or directory";
+                                             << "KENX -- Failed cannot write KENX1.gif: " + systemReason(ENOENT);
     QTest::newRow("a folder in the file's place") << "KENX1.gif/"
                                                   << "KENX -- Failed cannot write KENX1.gif: ";
 }
@@ -539,23 +540,32 @@ void TestRetrieval::fullDiskStoresNothingAndRecordsNothing()
     for (const QString &file : files)
         QVERIFY(writeFile(disk.path() + file, file.toLatin1()));
     QVERIFY(disk.fill());
-    bool wholeAfterTheFailure = false;
+    // What the failure left is noted, and the room given back, before anything
+    // is checked: a check failing in here would leave the disk full for the
+    // next round and fail the checks after it as well.
+    bool wholeAfterTheFailure = false, released = false;
+    QString lineAfterTheFailure;
+    SelectionEntry entryAfterTheFailure;
     rig.afterFetch = [&](qint16, const FetchOutcome &outcome) {
         if (outcome.kind != FetchOutcome::Failed)
             return;
         wholeAfterTheFailure = std::all_of(files.begin(), files.end(), [&](const QString &file) {
             return readFile(disk.path() + file) == file.toLatin1();
         });
-        QCOMPARE(rig.display.lines[0], "KENX -- Failed cannot write " + name + ": No space left on device");
-        QCOMPARE(rig.entry(1).SequenceNumber, qint16(10));
-        QCOMPARE(rig.entry(1).LastModified, QString());
-        QVERIFY(disk.release());
+        lineAfterTheFailure = rig.display.lines.value(0);
+        entryAfterTheFailure = rig.entry(1);
+        released = disk.release();
     };
     rig.cycle.run();
 
+    const QString reason = "cannot write " + name + ": " + systemReason(ENOSPC);
     QCOMPARE(rig.kinds(), (QList<FetchOutcome::Kind>{FetchOutcome::Failed, FetchOutcome::Stored}));
-    QCOMPARE(rig.outcomes[0].second.reason, "cannot write " + name + ": No space left on device");
+    QCOMPARE(rig.outcomes[0].second.reason, reason);
+    QCOMPARE(lineAfterTheFailure, "KENX -- Failed " + reason);
+    QCOMPARE(entryAfterTheFailure.SequenceNumber, qint16(10));
+    QCOMPARE(entryAfterTheFailure.LastModified, QString());
     QVERIFY(wholeAfterTheFailure);
+    QVERIFY(released);
     QCOMPARE(readFile(disk.path() + name), m_server.image("KENX"));
     if (namingMode == 1)
         QCOMPARE(readFile(disk.path() + "KENX8.gif"), QByteArray("KENX9.gif")); // rotated once, on success

@@ -4,11 +4,14 @@
 #include <QStringList>
 
 // Starts the local radar server on a free port and returns that port (which it
-// names on its first line), or 0 when it did not start.
+// names on its first line), or 0 when it did not start. Its pictures change only
+// when asked (/control/advance): the interval is the longest the server takes,
+// so a minute boundary falling inside a test changes nothing. An
+// --interval-seconds in `arguments` comes later and wins.
 inline quint16 startRadarServer(QProcess &process, const QString &program, const QStringList &arguments)
 {
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(program, QStringList{"--port", "0"} + arguments);
+    process.start(program, QStringList{"--port", "0", "--interval-seconds", QString::number(365 * 86400)} + arguments);
     if (!process.waitForStarted(5000))
         return 0;
     while (!process.canReadLine()) {

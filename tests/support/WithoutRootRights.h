@@ -2,11 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 // Root may write into any folder, so a check of what a read-only folder does
@@ -16,6 +20,33 @@ struct ChildVerdict {
     enum Outcome { Passed, Failed, Skipped } outcome;
     QString output;
 };
+
+// A home and XDG folders that user nobody owns, in place of this process's,
+// which nobody may not write to.
+inline bool giveNobodyItsOwnFolders(const QTemporaryDir &world, const passwd *nobody, QProcessEnvironment *environment)
+{
+    const QList<QPair<QString, QString>> folders{
+        {"HOME", "home"},          {"XDG_CONFIG_HOME", "config"}, {"XDG_STATE_HOME", "state"},
+        {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"},   {"XDG_RUNTIME_DIR", "runtime"}};
+    if (!world.isValid() || ::chown(QFile::encodeName(world.path()).constData(), nobody->pw_uid, nobody->pw_gid) != 0)
+        return false;
+    for (const auto &[variable, name] : folders) {
+        const QByteArray path = QFile::encodeName(world.filePath(name));
+        if (::mkdir(path.constData(), 0700) != 0 || ::chown(path.constData(), nobody->pw_uid, nobody->pw_gid) != 0)
+            return false;
+        environment->insert(variable, world.filePath(name));
+    }
+    return true;
+}
+
+// The SKIP line of a child's output, as the one-line reason of the skip here.
+inline QString skipReason(const QString &output)
+{
+    for (const QString &line : output.split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("SKIP   :")))
+            return QStringLiteral("as user nobody: ") + line.mid(8).trimmed();
+    return QStringLiteral("as user nobody: skipped");
+}
 
 inline ChildVerdict runThisTestAsNobody()
 {
@@ -27,7 +58,12 @@ inline ChildVerdict runThisTestAsNobody()
     QString function = QString::fromLatin1(QTest::currentTestFunction());
     if (QTest::currentDataTag())
         function += QLatin1Char(':') + QString::fromLocal8Bit(QTest::currentDataTag());
+    QTemporaryDir world;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!giveNobodyItsOwnFolders(world, nobody, &environment))
+        return {ChildVerdict::Failed, QStringLiteral("cannot make folders for user nobody in ") + QDir::tempPath()};
     QProcess child;
+    child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.setWorkingDirectory(QDir::tempPath());
     child.start(setpriv, {QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
@@ -38,11 +74,12 @@ inline ChildVerdict runThisTestAsNobody()
     const QString output = QString::fromLocal8Bit(child.readAll());
     // 126 and 127: nobody cannot reach the test program (a build below /root).
     if (child.exitStatus() == QProcess::NormalExit && (child.exitCode() == 126 || child.exitCode() == 127))
-        return {ChildVerdict::Skipped, QStringLiteral("user nobody cannot start this test program: ") + output};
+        return {ChildVerdict::Skipped, QStringLiteral("user nobody cannot reach this test program ") +
+                                           QCoreApplication::applicationFilePath()};
     if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
         return {ChildVerdict::Failed, output};
     if (output.contains(QLatin1String("SKIP   :")))
-        return {ChildVerdict::Skipped, output};
+        return {ChildVerdict::Skipped, skipReason(output)};
     return {ChildVerdict::Passed, output};
 }
 

@@ -21,7 +21,7 @@ const QByteArray OneSite = "\"KCCC Chicago, IL\",KCCC,2\r\n";
 const QByteArray Config = "\"radar.example\"\r\n8080\r\n\"me\"\r\n\"secret\"\r\n15\r\n20\r\n1\r\n\"/srv/images/\"\r\n"
                           "\"KCCCanbv.gif\"\r\n\"Chicago, IL    Base Velocity\"\r\n1\r\n";
 
-// Replaces the file at `path`; false when this system cannot make the kind.
+// Replaces the file at `path`; false when that failed.
 bool replaceBySpecial(const QString &kind, const QString &path)
 {
     QFile::remove(path);
@@ -67,8 +67,7 @@ void TestHostileFiles::sitesFileStillShowsTheWindow()
     QFETCH(QString, reason);
     QTemporaryDir dir;
     const QString path = dir.filePath("SITES.DAT");
-    if (!replaceBySpecial(kind, path))
-        QSKIP("this system cannot make that kind of file here");
+    QVERIFY2(replaceBySpecial(kind, path), qPrintable("cannot make the " + kind + " " + path));
     QStringList messages;
     setMessageHandler([&](QMessageBox::Icon, const QString &, const QString &text) { messages << text; });
     State state;
@@ -91,8 +90,7 @@ void TestHostileFiles::configureKeepsWhatIsHeld()
     click(fixture.window->Command1[0]);   // Configure
     click(fixture.window->SSCommand1[1]); // Exit
     QVERIFY(fixture.messages.empty());
-    if (!replaceBySpecial(kind, path))
-        QSKIP("this system cannot make that kind of file here");
+    QVERIFY2(replaceBySpecial(kind, path), qPrintable("cannot make the " + kind + " " + path));
 
     click(fixture.window->Command1[0]);
     QCOMPARE(fixture.messages.size(), size_t(1));

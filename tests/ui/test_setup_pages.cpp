@@ -25,10 +25,18 @@ const QByteArray ThreeSites = "\"KCCC Chicago, IL\",KCCC,2\r\n"
                               "\"Kaaa albany, NY\",KAAA,1\r\n"
                               "\"KBBB Boston, MA\",KBBB,3\r\n";
 
+// The files' image directory: one that exists, so that Save has nothing to warn
+// about, whatever folders this machine has.
+QString imageDirectory()
+{
+    static const QTemporaryDir images;
+    return images.path() + QLatin1Char('/');
+}
+
 QByteArray header(const QByteArray &rounds = "20", const QByteArray &refresh = "15", const QByteArray &mode = "1")
 {
     return "\"radar.example\"\r\n8080\r\n\"me\"\r\n\"secret\"\r\n" + refresh + "\r\n" + rounds + "\r\n" + mode +
-           "\r\n\"/srv/images/\"\r\n";
+           "\r\n\"" + imageDirectory().toLocal8Bit() + "\"\r\n";
 }
 
 const QByteArray ChicagoVelocity = "\"KCCCanbv.gif\"\r\n\"Chicago, IL    Base Velocity\"\r\n1\r\n";
@@ -124,7 +132,7 @@ void TestSetupPages::fillShowsTheFile()
     QCOMPARE(screen.field(2)->echoMode(), QLineEdit::Password);
     QCOMPARE(screen.field(3)->text(), QStringLiteral("15 Minutes"));
     QCOMPARE(screen.field(5)->text(), QStringLiteral("8080"));
-    QCOMPARE(screen.field(6)->text(), QStringLiteral("/srv/images/"));
+    QCOMPARE(screen.field(6)->text(), imageDirectory());
     QCOMPARE(screen.slider(0)->value(), 15);
     QCOMPARE(lines(screen.list2()), QStringList{"Chicago, IL    Base Velocity"});
     QVERIFY(QFontInfo(screen.list2()->font()).fixedPitch());
