@@ -12,8 +12,8 @@ class RadarSitesPage;
 
 // The Radar Sites page's handlers: a region option fills List1 with its sites, a
 // site picked in List1 shows its products in the boxes, Add puts the ticked ones
-// into the fetch list, Clear empties it. The
-// catalogue's ProductChosen flags are what lasts; List2 and the boxes show them.
+// into the fetch list, Clear empties it. The catalogue's ProductChosen flags are
+// what lasts; List2 and the boxes show them.
 class FetchListEditor : public QObject {
     Q_OBJECT
 public:
