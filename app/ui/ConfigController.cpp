@@ -43,8 +43,7 @@ QString unknownSitesText(const QString &configPath, const std::vector<UnknownSit
 
 ConfigController::ConfigController(State &state, SetupPage &page, ShowMessage showMessage,
                                    FetchListShower fetchListLoaded)
-    : m_state(state), m_page(page), m_showMessage(std::move(showMessage)),
-      m_fetchListLoaded(std::move(fetchListLoaded))
+    : m_state(state), m_page(page), m_showMessage(std::move(showMessage)), m_fetchListLoaded(std::move(fetchListLoaded))
 {
     connectHandlers();
 }
@@ -88,7 +87,7 @@ bool ConfigController::GetConfig(bool repeatReport)
     if (!config.ok()) {
         if (repeatReport || config.problem != m_lastProblem) {
             m_showMessage(QMessageBox::Warning, QStringLiteral("Stormtap"),
-                        config.problem + QStringLiteral("\nThe settings and the fetch list in use are kept."));
+                          config.problem + QStringLiteral("\nThe settings and the fetch list in use are kept."));
         }
         m_lastProblem = config.problem;
         return false;
@@ -161,7 +160,7 @@ bool ConfigController::save()
         problem = writeConfig(path, texts, m_state);
     if (!problem.isEmpty()) {
         m_showMessage(QMessageBox::Warning, QStringLiteral("Stormtap"),
-                    problem + QStringLiteral("\nNothing has been saved."));
+                      problem + QStringLiteral("\nNothing has been saved."));
         return false;
     }
     // Told once: a file that already sent this password in the clear was saved knowingly.
@@ -184,7 +183,8 @@ bool ConfigController::save()
     if (directoryProblem.isEmpty())
         directoryProblem = imageDirectoryProblem(directory);
     if (!directoryProblem.isEmpty()) {
-        m_showMessage(QMessageBox::Warning, QStringLiteral("Stormtap"),
+        m_showMessage(
+            QMessageBox::Warning, QStringLiteral("Stormtap"),
             QStringLiteral("The settings are saved, but %1: new pictures cannot be stored.").arg(directoryProblem));
     }
     warnOfAnIdleSetup(texts, passwordInTheClearAlready);
@@ -196,8 +196,8 @@ void ConfigController::warnOfAnIdleSetup(const ConfigFields &texts, bool passwor
     const QString idle = nothingToFetchReason(texts.server, savedEntryCount(m_state));
     if (!idle.isEmpty()) {
         m_showMessage(QMessageBox::Warning, QStringLiteral("Stormtap"),
-                    QStringLiteral("The settings are saved, but Retrieve has nothing to fetch: %1.\n%2")
-                        .arg(idle, whatASetupNeeds()));
+                      QStringLiteral("The settings are saved, but Retrieve has nothing to fetch: %1.\n%2")
+                          .arg(idle, whatASetupNeeds()));
     }
     const QString password = clearTextPasswordNotice(texts.server, texts.password);
     if (!password.isEmpty() && !passwordToldBefore)
