@@ -50,6 +50,8 @@ void RetrievalCycle::run()
     RunningFlag running(m_running);
 
     m_state.StopRequested = 0;
+    // Nothing of an earlier run's last reply counts while GLAVEN.CFG is read again.
+    m_fetch.TransferComplete = false;
     if (m_getConfig)
         m_getConfig();
     m_display.clearStatusLines();

@@ -1,9 +1,5 @@
 #include "ConfigController.h"
 
-#include "FetchListEditor.h"
-#include "MessageBox.h"
-#include "RadarSitesPage.h"
-#include "RetrievalController.h"
 #include "SetupPage.h"
 #include "catalogue/LeadingNumber.h"
 #include "config/ConfigLocation.h"
@@ -12,8 +8,6 @@
 #include "config/ImageDirectory.h"
 #include "config/ServerAddress.h"
 #include "config/SetupCheck.h"
-#include "frmMain.h"
-#include "retrieval/ImageFetch.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -22,7 +16,6 @@
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -48,16 +41,12 @@ QString unknownSitesText(const QString &configPath, const std::vector<UnknownSit
 }
 } // namespace
 
-ConfigController::ConfigController(State &state, frmMain &window)
-    : m_state(state), m_window(window),
-      m_fetchList(std::make_unique<FetchListEditor>(state, window, *window.SSTab1->radarSites))
+ConfigController::ConfigController(State &state, SetupPage &page, ShowMessage showMessage,
+                                   FetchListShower fetchListLoaded)
+    : m_state(state), m_page(page), m_showMessage(std::move(showMessage)), m_fetchListLoaded(std::move(fetchListLoaded))
 {
     connectHandlers();
 }
-
-ConfigController::~ConfigController() = default;
-
-SetupPage &ConfigController::page() const { return *m_window.SSTab1->setup; }
 
 QString ConfigController::configPath() const { return configFilePath(m_state.ProgramDirectory, m_systemPrefixes); }
 
@@ -65,24 +54,23 @@ void ConfigController::setSystemPrefixes(const QStringList &prefixes) { m_system
 
 void ConfigController::connectHandlers()
 {
-    SetupPage &setup = page();
     // Values set from the program go through setSliderQuietly, so only the user's
     // moves reach the handler.
     for (int i = 0; i < 2; ++i)
-        connect(setup.sldConfig[i], &QSlider::valueChanged, this, [this, i] { sliderMoved(i); });
-    connect(setup.Check1, &QCheckBox::toggled, this, &ConfigController::infiniteChanged);
+        connect(m_page.sldConfig[i], &QSlider::valueChanged, this, [this, i] { sliderMoved(i); });
+    connect(m_page.Check1, &QCheckBox::toggled, this, &ConfigController::infiniteChanged);
     for (int i = 0; i < 2; ++i) {
-        connect(setup.optFName[i], &QRadioButton::toggled, this, [this, i](bool selected) {
+        connect(m_page.optFName[i], &QRadioButton::toggled, this, [this, i](bool selected) {
             if (selected)
                 namingOptionSelected(i);
         });
     }
-    setup.txtConfigSetup[6]->installEventFilter(this);
+    m_page.txtConfigSetup[6]->installEventFilter(this);
 }
 
 bool ConfigController::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == page().txtConfigSetup[6] && event->type() == QEvent::FocusOut) {
+    if (watched == m_page.txtConfigSetup[6] && event->type() == QEvent::FocusOut) {
         // A context menu or a switch to another program leaves the user editing.
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
@@ -93,27 +81,21 @@ bool ConfigController::eventFilter(QObject *watched, QEvent *event)
 
 bool ConfigController::GetConfig(bool repeatReport)
 {
-    m_window.retrieval()->receiveState().TransferComplete = false;
-    const auto startWith = qint16(leadingInteger(page().txtStart->text(), std::numeric_limits<qint16>::min(),
+    const auto startWith = qint16(leadingInteger(m_page.txtStart->text(), std::numeric_limits<qint16>::min(),
                                                  std::numeric_limits<qint16>::max()));
     const LoadedConfig config = loadConfig(configPath(), m_state, startWith);
     if (!config.ok()) {
         if (repeatReport || config.problem != m_lastProblem) {
-            showMessage(&m_window, QMessageBox::Warning, QStringLiteral("Stormtap"),
-                        config.problem + QStringLiteral("\nThe settings and the fetch list in use are kept."));
+            m_showMessage(QMessageBox::Warning, QStringLiteral("Stormtap"),
+                          config.problem + QStringLiteral("\nThe settings and the fetch list in use are kept."));
         }
         m_lastProblem = config.problem;
         return false;
     }
     m_lastProblem.clear();
     applyConfig(config, m_state);
-    QListWidget *list2 = m_window.SSTab1->radarSites->List2;
-    list2->clear();
-    for (const SelectionEntry &entry : config.entries)
-        list2->addItem(entry.DisplayText);
+    m_fetchListLoaded(config.entries);
     enableStartWith(m_state.settings.NamingMode != 0);
-    // The flags may have changed under the selected site: its boxes show them anew.
-    m_fetchList->showSelectedSite();
     reportUnknownSites(config.unknownSiteEntries, repeatReport);
     return true;
 }
@@ -124,7 +106,7 @@ void ConfigController::reportUnknownSites(const std::vector<UnknownSiteEntry> &e
         return;
     const QString text = entries.empty() ? QString() : unknownSitesText(configPath(), entries);
     if (!text.isEmpty() && text != m_lastUnknownSites)
-        showMessage(&m_window, QMessageBox::Information, QStringLiteral("Stormtap"), text);
+        m_showMessage(QMessageBox::Information, QStringLiteral("Stormtap"), text);
     m_lastUnknownSites = text;
 }
 
@@ -132,9 +114,8 @@ bool ConfigController::configSaved() const { return QFileInfo::exists(configPath
 
 void ConfigController::fillSetupFields()
 {
-    SetupPage &setup = page();
     Settings &settings = m_state.settings;
-    auto &fields = setup.txtConfigSetup;
+    auto &fields = m_page.txtConfigSetup;
     fields[0]->setText(settings.Server);
     fields[1]->setText(settings.UserName);
     fields[2]->setText(settings.Password);
@@ -148,8 +129,8 @@ void ConfigController::fillSetupFields()
 
     if (settings.LoopCount <= MostRounds) {
         const qint16 rounds = settings.LoopCount;
-        setup.Check1->setChecked(false);
-        setup.sldConfig[1]->setEnabled(true);
+        m_page.Check1->setChecked(false);
+        m_page.sldConfig[1]->setEnabled(true);
         fields[4]->setEnabled(true);
         setSliderQuietly(1, rounds);
         fields[4]->setText(QString::number(rounds));
@@ -157,20 +138,20 @@ void ConfigController::fillSetupFields()
     } else {
         setSliderQuietly(1, MostRounds);
         fields[4]->clear();
-        setup.Check1->setChecked(true);
+        m_page.Check1->setChecked(true);
     }
 
     // Any mode but 0 names files by sequence number; a mode other than 0 and 1,
     // from a hand-edited file, is kept as read, like the slider values.
     const quint8 mode = settings.NamingMode;
-    setup.optFName[mode == 0 ? 0 : 1]->setChecked(true);
+    m_page.optFName[mode == 0 ? 0 : 1]->setChecked(true);
     settings.NamingMode = mode;
     enableStartWith(mode != 0);
 }
 
 bool ConfigController::save()
 {
-    const auto &fields = page().txtConfigSetup;
+    const auto &fields = m_page.txtConfigSetup;
     const ConfigFields texts{fields[0]->text(), fields[5]->text(), fields[1]->text(), fields[2]->text(),
                              fields[6]->text()};
     const QString path = configPath();
@@ -178,8 +159,8 @@ bool ConfigController::save()
     if (problem.isEmpty())
         problem = writeConfig(path, texts, m_state);
     if (!problem.isEmpty()) {
-        showMessage(&m_window, QMessageBox::Warning, QStringLiteral("Stormtap"),
-                    problem + QStringLiteral("\nNothing has been saved."));
+        m_showMessage(QMessageBox::Warning, QStringLiteral("Stormtap"),
+                      problem + QStringLiteral("\nNothing has been saved."));
         return false;
     }
     // Told once: a file that already sent this password in the clear was saved knowingly.
@@ -202,8 +183,8 @@ bool ConfigController::save()
     if (directoryProblem.isEmpty())
         directoryProblem = imageDirectoryProblem(directory);
     if (!directoryProblem.isEmpty()) {
-        showMessage(
-            &m_window, QMessageBox::Warning, QStringLiteral("Stormtap"),
+        m_showMessage(
+            QMessageBox::Warning, QStringLiteral("Stormtap"),
             QStringLiteral("The settings are saved, but %1: new pictures cannot be stored.").arg(directoryProblem));
     }
     warnOfAnIdleSetup(texts, passwordInTheClearAlready);
@@ -214,13 +195,13 @@ void ConfigController::warnOfAnIdleSetup(const ConfigFields &texts, bool passwor
 {
     const QString idle = nothingToFetchReason(texts.server, savedEntryCount(m_state));
     if (!idle.isEmpty()) {
-        showMessage(&m_window, QMessageBox::Warning, QStringLiteral("Stormtap"),
-                    QStringLiteral("The settings are saved, but Retrieve has nothing to fetch: %1.\n%2")
-                        .arg(idle, whatASetupNeeds()));
+        m_showMessage(QMessageBox::Warning, QStringLiteral("Stormtap"),
+                      QStringLiteral("The settings are saved, but Retrieve has nothing to fetch: %1.\n%2")
+                          .arg(idle, whatASetupNeeds()));
     }
     const QString password = clearTextPasswordNotice(texts.server, texts.password);
     if (!password.isEmpty() && !passwordToldBefore)
-        showMessage(&m_window, QMessageBox::Information, QStringLiteral("Stormtap"), password);
+        m_showMessage(QMessageBox::Information, QStringLiteral("Stormtap"), password);
 }
 
 QString ConfigController::nothingToFetch() const
@@ -239,24 +220,22 @@ QString whatASetupNeeds()
 
 void ConfigController::sliderMoved(int index)
 {
-    SetupPage &setup = page();
-    const int position = setup.sldConfig[index]->value();
+    const int position = m_page.sldConfig[index]->value();
     if (index == 0) {
         m_state.settings.RefreshMinutes = position;
-        setup.txtConfigSetup[3]->setText(QString::number(position) + QStringLiteral(" Minutes"));
+        m_page.txtConfigSetup[3]->setText(QString::number(position) + QStringLiteral(" Minutes"));
     } else {
         m_state.settings.LoopCount = qint16(position);
-        setup.txtConfigSetup[4]->setText(QString::number(position));
+        m_page.txtConfigSetup[4]->setText(QString::number(position));
     }
 }
 
 void ConfigController::infiniteChanged(bool checked)
 {
-    SetupPage &setup = page();
     setSliderQuietly(1, MostRounds);
-    setup.sldConfig[1]->setEnabled(!checked);
-    setup.txtConfigSetup[4]->setText(checked ? QString() : QString::number(MostRounds));
-    setup.txtConfigSetup[4]->setEnabled(!checked);
+    m_page.sldConfig[1]->setEnabled(!checked);
+    m_page.txtConfigSetup[4]->setText(checked ? QString() : QString::number(MostRounds));
+    m_page.txtConfigSetup[4]->setEnabled(!checked);
     m_state.settings.LoopCount = qint16(checked ? EndlessRounds : MostRounds);
 }
 
@@ -268,7 +247,7 @@ void ConfigController::namingOptionSelected(int index)
 
 void ConfigController::imageDirectoryLeft()
 {
-    QLineEdit *field = page().txtConfigSetup[6];
+    QLineEdit *field = m_page.txtConfigSetup[6];
     m_state.settings.ImageDirectory = withTrailingSeparator(field->text());
     if (field->text() != m_state.settings.ImageDirectory)
         field->setText(m_state.settings.ImageDirectory);
@@ -276,15 +255,15 @@ void ConfigController::imageDirectoryLeft()
 
 void ConfigController::setSliderQuietly(int index, int position)
 {
-    QSlider *slider = page().sldConfig[index];
+    QSlider *slider = m_page.sldConfig[index];
     const QSignalBlocker quiet(slider);
     slider->setValue(position);
 }
 
 void ConfigController::enableStartWith(bool enabled)
 {
-    page().txtStart->setEnabled(enabled);
-    page().lblStart->setEnabled(enabled);
+    m_page.txtStart->setEnabled(enabled);
+    m_page.lblStart->setEnabled(enabled);
 }
 
 } // namespace stormtap

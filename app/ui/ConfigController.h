@@ -1,27 +1,29 @@
 #pragma once
 
+#include "MessageBox.h"
 #include "config/ConfigLocation.h"
 #include "state/State.h"
 
 #include <QObject>
 
-#include <memory>
+#include <functional>
+#include <vector>
 
 namespace stormtap {
 
 struct ConfigFields;
-class FetchListEditor;
 class SetupPage;
-class frmMain;
 
-// GLAVEN.CFG on the window: loading it into the state and the pages, the
+// GLAVEN.CFG on the Setup page: loading it into the state and the page, the
 // setup-field fill, Save, and the handlers of the Setup page. The Radar Sites
 // page's handlers live in FetchListEditor.
 class ConfigController : public QObject {
     Q_OBJECT
 public:
-    ConfigController(State &state, frmMain &window);
-    ~ConfigController() override;
+    // A loaded fetch list goes to fetchListLoaded, to be shown on the Radar Sites page.
+    using FetchListShower = std::function<void(const std::vector<SelectionEntry> &entries)>;
+
+    ConfigController(State &state, SetupPage &page, ShowMessage showMessage, FetchListShower fetchListLoaded);
 
     // Loads GLAVEN.CFG into the settings, the fetch list, List2 and the product
     // flags. A file that cannot be used is reported and changes nothing; false then.
@@ -46,7 +48,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    SetupPage &page() const;
     void connectHandlers();
 
     void sliderMoved(int index);
@@ -63,8 +64,9 @@ private:
     void reportUnknownSites(const std::vector<UnknownSiteEntry> &entries, bool mayShow);
 
     State &m_state;
-    frmMain &m_window;
-    std::unique_ptr<FetchListEditor> m_fetchList;
+    SetupPage &m_page;
+    ShowMessage m_showMessage;
+    FetchListShower m_fetchListLoaded;
     QStringList m_systemPrefixes = systemPrefixes();
     QString m_lastProblem;      // of the last load, empty when it succeeded
     QString m_lastUnknownSites; // the last report of unknown-site entries

@@ -2,18 +2,24 @@
 
 #include "RadarSitesPage.h"
 #include "SortedListBox.h"
-#include "frmMain.h"
+#include "catalogue/Catalogue.h"
 #include "state/Products.h"
 
 #include <QCheckBox>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace stormtap {
 
-FetchListEditor::FetchListEditor(State &state, frmMain &window, RadarSitesPage &page)
-    : m_state(state), m_window(window), m_page(page)
+FetchListEditor::FetchListEditor(State &state, RadarSitesPage &page) : m_state(state), m_page(page)
 {
+    for (int r = 0; r < int(m_page.optConfig.size()); ++r) {
+        connect(m_page.optConfig[r], &QRadioButton::toggled, this, [this, r](bool selected) {
+            if (selected)
+                showRegion(r);
+        });
+    }
     connect(m_page.List1, &QListWidget::itemSelectionChanged, this, [this] {
         if (selectedSite() >= 0)
             siteSelected();
@@ -25,12 +31,19 @@ FetchListEditor::FetchListEditor(State &state, frmMain &window, RadarSitesPage &
     connect(m_page.cmdConfigClear, &QPushButton::clicked, this, &FetchListEditor::clear);
 }
 
+void FetchListEditor::showRegion(int region)
+{
+    m_page.List1->clear();
+    for (const QString &line : regionSiteLines(m_state, region))
+        m_page.List1->addLine(line);
+}
+
 int FetchListEditor::selectedSite() const
 {
     const QList<QListWidgetItem *> selected = m_page.List1->selectedItems();
     if (selected.isEmpty())
         return -1;
-    return m_window.SiteSearch(selected.first()->text());
+    return SiteSearch(m_state, selected.first()->text());
 }
 
 bool FetchListEditor::offered(int product) const
@@ -63,6 +76,14 @@ void FetchListEditor::siteSelected()
     m_page.cmdConfigAdd->setEnabled(false);
 }
 
+void FetchListEditor::showFetchList(const std::vector<SelectionEntry> &entries)
+{
+    m_page.List2->clear();
+    for (const SelectionEntry &entry : entries)
+        m_page.List2->addItem(entry.DisplayText);
+    showSelectedSite();
+}
+
 void FetchListEditor::showSelectedSite()
 {
     if (selectedSite() >= 0)
@@ -76,14 +97,12 @@ void FetchListEditor::add()
     const int site = selectedSite();
     if (site < 0)
         return;
-    for (int j = 0; j < ProductCount; ++j)
-        ProductNames[j] = QLatin1String(Products[j].listName);
     SiteRecord &record = m_state.Sites[site];
     for (int j = 0; j < ProductCount; ++j) {
         QCheckBox *box = m_page.cfgCheckNIDS[j];
         record.ProductChosen[j] = box->isChecked() ? 1 : 0;
         if (offered(j)) {
-            m_page.List2->addItem(paddedSiteName(record.DisplayLine) + QLatin1Char(' ') + ProductNames[j]);
+            m_page.List2->addItem(fetchListLine(record.DisplayLine, j));
             box->setEnabled(false);
         }
     }

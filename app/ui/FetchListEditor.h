@@ -3,29 +3,32 @@
 #include "state/State.h"
 
 #include <QObject>
-#include <QString>
 
-#include <array>
+#include <vector>
 
 namespace stormtap {
 
 class RadarSitesPage;
-class frmMain;
 
-// The Radar Sites page's handlers: a site picked in List1 shows its products in
-// the boxes, Add puts the ticked ones into the fetch list, Clear empties it. The
-// catalogue's ProductChosen flags are what lasts; List2 and the boxes show them.
+// The Radar Sites page's handlers: a region option fills List1 with its sites, a
+// site picked in List1 shows its products in the boxes, Add puts the ticked ones
+// into the fetch list, Clear empties it. The catalogue's ProductChosen flags are
+// what lasts; List2 and the boxes show them.
 class FetchListEditor : public QObject {
     Q_OBJECT
 public:
-    FetchListEditor(State &state, frmMain &window, RadarSitesPage &page);
+    FetchListEditor(State &state, RadarSitesPage &page);
+
+    // Fills List1 with the sites of one region (AllRegions: every site).
+    void showRegion(int region);
+
+    // Shows a fetch list just loaded from GLAVEN.CFG in List2; the flags may
+    // have changed under the selected site, so its boxes show them anew.
+    void showFetchList(const std::vector<SelectionEntry> &entries);
 
     // Runs the site-selection steps again when a line of List1 is selected, so
     // that its boxes show the flags as they are now.
     void showSelectedSite();
-
-    // The list names of the products, filled anew by every Add.
-    std::array<QString, ProductCount> ProductNames;
 
 private:
     void siteSelected();
@@ -39,7 +42,6 @@ private:
     bool anyOffered() const;
 
     State &m_state;
-    frmMain &m_window;
     RadarSitesPage &m_page;
 };
 

@@ -52,6 +52,13 @@ void showMessage(QWidget *parent, QMessageBox::Icon icon, const QString &title, 
     box->show();
 }
 
+ShowMessage messagesOver(QWidget *window)
+{
+    return [window](QMessageBox::Icon icon, const QString &title, const QString &text) {
+        showMessage(window, icon, title, text);
+    };
+}
+
 MessageHandler setMessageHandler(MessageHandler handler)
 {
     MessageHandler previous = std::move(currentHandler());

@@ -23,4 +23,9 @@ QList<QMessageBox *> openMessageBoxes();
 // Replaces the message box; an empty handler restores it. Returns the previous one.
 MessageHandler setMessageHandler(MessageHandler handler);
 
+// How a part of the window tells the user something without knowing the window:
+// the window hands it this, and the box opens over the window.
+using ShowMessage = std::function<void(QMessageBox::Icon icon, const QString &title, const QString &text)>;
+ShowMessage messagesOver(QWidget *window);
+
 } // namespace stormtap

@@ -2,21 +2,20 @@
 
 #include "retrieval/Clock.h"
 #include "retrieval/RetrievalCycle.h"
-#include "retrieval/RetrievalDisplay.h"
 #include "state/State.h"
 
-#include <QObject>
+#include <functional>
 
 namespace stormtap {
 
-class frmMain;
+class RetrievalDisplay;
 
-// Runs a retrieval inside the Retrieve handler and shows it on the retrieval
-// screen.
-class RetrievalController : public QObject, private RetrievalDisplay {
-    Q_OBJECT
+// Runs a retrieval inside the Retrieve handler and shows it on the display it is
+// given (the retrieval screen).
+class RetrievalController {
 public:
-    RetrievalController(State &state, frmMain &window);
+    // getConfig reloads GLAVEN.CFG at the start of a run.
+    RetrievalController(State &state, RetrievalDisplay &display, std::function<void()> getConfig);
 
     // True from the start of a run until it has completely ended, a stopped run's
     // unwinding included.
@@ -28,30 +27,11 @@ public:
     // EXIT: releases the connection of the round.
     void roundSwitchOff();
 
-    // The receive state (GetConfig clears TransferComplete) and, for tests, the
-    // cycle and its clock.
-    ImageFetch &receiveState() { return m_cycle.fetch(); }
+    // For tests: the cycle and its clock.
     RetrievalCycle &cycle() { return m_cycle; }
     void setClock(Clock &clock) { m_cycle.setClock(clock); }
 
 private:
-    int statusLineCount() const override;
-    void removeStatusLine(int row) override;
-    void insertStatusLine(int row, const QString &text) override;
-    void clearStatusLines() override;
-    void setProgress(int percent) override;
-    void setLastCheck(const QString &text) override;
-    void setNextCheck(const QString &text) override;
-    void setRound(const QString &text) override;
-    void setRounds(const QString &text) override;
-    void setDownloading(bool shown) override;
-    void hideScreen() override;
-    void newImageAlert() override;
-    void alertStart() override;
-    void accessDenied() override;
-
-    State &m_state;
-    frmMain &m_window;
     SystemClock m_clock;
     RetrievalCycle m_cycle;
 };

@@ -1,6 +1,7 @@
 #include "RetrievalScreen.h"
 
 #include "Look.h"
+#include "MessageBox.h"
 #include "Twips.h"
 
 #include <QIcon>
@@ -83,6 +84,38 @@ RetrievalScreen::RetrievalScreen(QWidget *parent) : QGroupBox(QStringLiteral("Re
     cmdRtrvStop->setFlat(true);
     cmdRtrvStop->setAutoDefault(true); // Return and Enter press it, as Space does
     cmdRtrvStop->setToolTip(QStringLiteral("STOP"));
+}
+
+int RetrievalScreen::statusLineCount() const { return List3->count(); }
+
+void RetrievalScreen::removeStatusLine(int row) { delete List3->takeItem(row); }
+
+void RetrievalScreen::insertStatusLine(int row, const QString &text) { List3->insertItem(row, text); }
+
+void RetrievalScreen::clearStatusLines() { List3->clear(); }
+
+void RetrievalScreen::setProgress(int percent) { ProgressBar->setValue(percent); }
+
+void RetrievalScreen::setLastCheck(const QString &text) { RtrvTime[0]->setText(text); }
+
+void RetrievalScreen::setNextCheck(const QString &text) { RtrvTime[1]->setText(text); }
+
+void RetrievalScreen::setRound(const QString &text) { Text4[0]->setText(text); }
+
+void RetrievalScreen::setRounds(const QString &text) { Text4[1]->setText(text); }
+
+void RetrievalScreen::setDownloading(bool shown) { lblDL->setVisible(shown); }
+
+void RetrievalScreen::hideScreen() { hide(); }
+
+void RetrievalScreen::newImageAlert() { emit newImageArrived(); }
+
+void RetrievalScreen::alertStart() { emit alertStarted(); }
+
+void RetrievalScreen::accessDenied()
+{
+    showMessage(window(), QMessageBox::Warning, QStringLiteral("Access Denied"),
+                QStringLiteral("Username / Password Invalid"));
 }
 
 } // namespace stormtap

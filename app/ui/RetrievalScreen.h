@@ -1,5 +1,7 @@
 #pragma once
 
+#include "retrieval/RetrievalDisplay.h"
+
 #include <QGroupBox>
 
 #include <array>
@@ -13,8 +15,9 @@ class QPushButton;
 namespace stormtap {
 
 // The retrieval screen, frame(1): round times and counter, the status list, the
-// progress bar and the STOP sign.
-class RetrievalScreen : public QGroupBox {
+// progress bar and the STOP sign. A run shows itself here; what it starts
+// outside the screen (the new-image flag, the tray alert) goes out as signals.
+class RetrievalScreen : public QGroupBox, public RetrievalDisplay {
     Q_OBJECT
 public:
     explicit RetrievalScreen(QWidget *parent = nullptr);
@@ -29,6 +32,25 @@ public:
     QLabel *lblPB = nullptr;
     QProgressBar *ProgressBar = nullptr;
     QPushButton *cmdRtrvStop = nullptr;
+
+    int statusLineCount() const override;
+    void removeStatusLine(int row) override;
+    void insertStatusLine(int row, const QString &text) override;
+    void clearStatusLines() override;
+    void setProgress(int percent) override;
+    void setLastCheck(const QString &text) override;
+    void setNextCheck(const QString &text) override;
+    void setRound(const QString &text) override;
+    void setRounds(const QString &text) override;
+    void setDownloading(bool shown) override;
+    void hideScreen() override;
+    void newImageAlert() override;
+    void alertStart() override;
+    void accessDenied() override;
+
+signals:
+    void newImageArrived();
+    void alertStarted();
 };
 
 } // namespace stormtap

@@ -1,17 +1,19 @@
 #include "TrayController.h"
 
 #include "MessageBox.h"
-#include "frmMain.h"
 
 #include <QIcon>
 #include <QLabel>
+#include <QWidget>
 #include <QWindow>
 
 namespace stormtap {
 
 std::function<bool()> TrayController::trayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
-TrayController::TrayController(frmMain &window) : m_window(window)
+TrayController::TrayController(QWidget &window, const QLabel &normalPicture, const QLabel &alertPicture,
+                               bool &newImageAlert)
+    : m_window(window), m_normalPicture(normalPicture), m_alertPicture(alertPicture), m_newImageAlert(newImageAlert)
 {
     setTimer2(std::make_unique<QtAlertTimer>(AlertMs));
     // The click arrives as a notification; nothing polls the icon.
@@ -32,8 +34,8 @@ void TrayController::setTimer2(std::unique_ptr<AlertTimer> timer)
 void TrayController::setPicture(Picture picture)
 {
     m_picture = picture;
-    const QLabel *image = picture == Picture::Alert ? m_window.Image2 : m_window.Image1;
-    IconTray.setIcon(QIcon(image->pixmap()));
+    const QLabel &image = picture == Picture::Alert ? m_alertPicture : m_normalPicture;
+    IconTray.setIcon(QIcon(image.pixmap()));
 }
 
 bool TrayController::minimiseRequested()
@@ -106,9 +108,9 @@ void TrayController::alertStart()
 void TrayController::Timer2Tick()
 {
     // With no alert pending the timer simply goes on ticking; that is harmless.
-    if (!m_window.NewImageAlert)
+    if (!m_newImageAlert)
         return;
-    m_window.NewImageAlert = false;
+    m_newImageAlert = false;
     setPicture(Picture::Normal);
     m_timer2->stop();
 }

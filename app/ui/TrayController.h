@@ -6,12 +6,13 @@
 #include <QPoint>
 #include <QSystemTrayIcon>
 
+class QLabel;
+class QWidget;
+
 #include <functional>
 #include <memory>
 
 namespace stormtap {
-
-class frmMain;
 
 // The tray icon, the alert picture and the hiding of the window on minimise.
 class TrayController : public QObject {
@@ -26,7 +27,9 @@ public:
     // offscreen platform of the tests has none.
     static std::function<bool()> trayAvailable;
 
-    explicit TrayController(frmMain &window);
+    // The icon shows one of the window's two pictures; the alert ends once
+    // newImageAlert has been set (and is then cleared).
+    TrayController(QWidget &window, const QLabel &normalPicture, const QLabel &alertPicture, bool &newImageAlert);
     ~TrayController() override;
 
     // Called when the window has just been minimised; true when it was hidden
@@ -53,7 +56,10 @@ private:
     void bringBoxesBack();
     void Timer2Tick();
 
-    frmMain &m_window;
+    QWidget &m_window;
+    const QLabel &m_normalPicture;
+    const QLabel &m_alertPicture;
+    bool &m_newImageAlert;
     Picture m_picture = Picture::Normal;
     std::unique_ptr<AlertTimer> m_timer2;
     // Where the window stood when it was hidden: some window managers place a

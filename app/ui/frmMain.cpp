@@ -2,6 +2,7 @@
 
 #include "ConfigController.h"
 #include "Controls.h"
+#include "FetchListEditor.h"
 #include "Look.h"
 #include "MessageBox.h"
 #include "RadarSitesPage.h"
@@ -18,7 +19,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabBar>
 
@@ -35,22 +35,6 @@ std::function<void()> frmMain::exitProcess = [] {
     std::fflush(nullptr);
     std::_Exit(0); // at once: no handler, no unload, nothing saved
 };
-
-ConfigTabs::ConfigTabs(QWidget *parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("SSTab1"));
-    setAutoFillBackground(true);
-    pages = new QStackedWidget(this);
-    setup = new SetupPage;
-    radarSites = new RadarSitesPage;
-    pages->addWidget(setup);
-    pages->addWidget(radarSites);
-    tabs = new QTabBar(this);
-    tabs->addTab(QStringLiteral("Setup"));
-    tabs->addTab(QStringLiteral("Radar Sites"));
-    tabs->setExpanding(true);
-    connect(tabs, &QTabBar::currentChanged, pages, &QStackedWidget::setCurrentIndex);
-}
 
 frmMain::frmMain(State &state, QWidget *parent) : QWidget(parent), state(state)
 {
@@ -76,10 +60,13 @@ frmMain::frmMain(State &state, QWidget *parent) : QWidget(parent), state(state)
     placeAt(frame1, 1395, 840, 6300, 4590);
     frame1->hide();
 
-    m_config = std::make_unique<ConfigController>(state, *this);
-    m_retrieval = std::make_unique<RetrievalController>(state, *this);
+    m_fetchList = std::make_unique<FetchListEditor>(state, *SSTab1->radarSites);
+    m_config = std::make_unique<ConfigController>(
+        state, *SSTab1->setup, messagesOver(this),
+        [this](const std::vector<SelectionEntry> &entries) { m_fetchList->showFetchList(entries); });
+    m_retrieval = std::make_unique<RetrievalController>(state, *frame1, [this] { m_config->GetConfig(false); });
     // The load step: the tray icon and the minimise interception.
-    m_tray = std::make_unique<TrayController>(*this);
+    m_tray = std::make_unique<TrayController>(*this, *Image1, *Image2, NewImageAlert);
 
     connectHandlers();
 }
@@ -132,13 +119,8 @@ void frmMain::connectHandlers()
     connect(frame1->cmdRtrvStop, &QPushButton::clicked, this, &frmMain::cmdRtrvStopClick);
     connect(cmdExit, &QPushButton::clicked, this, &frmMain::cmdExitClick);
     connect(SSCommand2, &QPushButton::clicked, this, &frmMain::SSCommand2Click);
-    const auto &regions = SSTab1->radarSites->optConfig;
-    for (int r = 0; r < int(regions.size()); ++r) {
-        connect(regions[r], &QRadioButton::toggled, this, [this, r](bool selected) {
-            if (selected)
-                regionSelected(r);
-        });
-    }
+    connect(frame1, &RetrievalScreen::newImageArrived, this, [this] { NewImageAlert = true; });
+    connect(frame1, &RetrievalScreen::alertStarted, m_tray.get(), &TrayController::alertStart);
 }
 
 int frmMain::SiteSearch(const QString &ID) const { return stormtap::SiteSearch(state, ID); }
@@ -243,16 +225,6 @@ void frmMain::SSCommand2Click()
                                "Thanks to the NWS for the radar network."));
 }
 
-void frmMain::regionSelected(int region) { fillSiteList(region); }
-
-void frmMain::fillSiteList(int region)
-{
-    SortedListBox *list = SSTab1->radarSites->List1;
-    list->clear();
-    for (const QString &line : regionSiteLines(state, region))
-        list->addLine(line);
-}
-
 bool frmMain::event(QEvent *event)
 {
     // The window becomes the program's active window once, when start-up shows
@@ -262,7 +234,7 @@ bool frmMain::event(QEvent *event)
     const QEvent::Type type = event->type();
     if ((type == QEvent::WindowActivate || type == QEvent::Show) && !m_siteListFilled) {
         m_siteListFilled = true;
-        fillSiteList(AllRegions);
+        m_fetchList->showRegion(AllRegions);
     }
     return QWidget::event(event);
 }

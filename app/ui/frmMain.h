@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ConfigTabs.h"
 #include "state/State.h"
 
 #include <QWidget>
@@ -10,33 +11,18 @@
 
 class QLabel;
 class QPushButton;
-class QTabBar;
-class QStackedWidget;
 
 namespace stormtap {
 
 class ConfigController;
-class RadarSitesPage;
+class FetchListEditor;
 class RetrievalController;
 class RetrievalScreen;
-class SetupPage;
 class TrayController;
 
-// The configuration screen: two pages under a tab strip. The pages cover the
-// whole control, strip included, because their positions are measured from its
-// top-left corner; the strip lies on top of them.
-class ConfigTabs : public QWidget {
-    Q_OBJECT
-public:
-    explicit ConfigTabs(QWidget *parent = nullptr);
-    QTabBar *tabs = nullptr;
-    QStackedWidget *pages = nullptr;
-    SetupPage *setup = nullptr;
-    RadarSitesPage *radarSites = nullptr;
-};
-
 // Stormtap's only window: the start view with its two big buttons, the
-// configuration screen and the retrieval screen.
+// configuration screen and the retrieval screen. It makes the screens and the
+// controllers that drive them, and wires them together.
 class frmMain : public QWidget {
     Q_OBJECT
 public:
@@ -92,9 +78,8 @@ private:
     void cmdRtrvStopClick();
     void cmdExitClick();
     void SSCommand2Click();
-    void regionSelected(int region);
-    void fillSiteList(int region);
 
+    std::unique_ptr<FetchListEditor> m_fetchList;
     std::unique_ptr<ConfigController> m_config;
     std::unique_ptr<RetrievalController> m_retrieval;
     std::unique_ptr<TrayController> m_tray;

@@ -38,6 +38,8 @@ struct Rig {
 
     void load()
     {
+        if (beforeLoad)
+            beforeLoad();
         state.settings = file;
         state.EntryCount = qint16(paths.size());
         for (int i = 0; i < paths.size(); ++i)
@@ -69,6 +71,7 @@ struct Rig {
     RetrievalCycle cycle{state, clock, display, [this] { load(); }};
     QList<QPair<qint16, FetchOutcome>> outcomes;
     std::function<void(qint16, const FetchOutcome &)> afterFetch;
+    std::function<void()> beforeLoad;
 };
 
 QString at(const QDateTime &base, int minutes) { return displayDateTime(base.addSecs(minutes * 60)); }
@@ -656,9 +659,14 @@ void TestRetrieval::secondRunStartsAfresh()
     Rig rig(m_server.port);
     rig.paths = {"KENX"};
     rig.cycle.run();
+    QVERIFY(rig.cycle.fetch().TransferComplete); // the first run's last reply
+    bool completeAtLoad = true;
+    rig.beforeLoad = [&] { completeAtLoad = rig.cycle.fetch().TransferComplete; };
     m_server.control("advance");
     rig.cycle.run();
     const QString lm = lastModified();
+
+    QVERIFY(!completeAtLoad); // the receive state is cleared before GLAVEN.CFG is read again
 
     QCOMPARE(rig.kinds(), (QList<FetchOutcome::Kind>{FetchOutcome::Stored, FetchOutcome::Stored}));
     QCOMPARE(rig.display.lines, QStringList{"KENX ... " + lm + " -  #1"});
