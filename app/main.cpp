@@ -1,4 +1,4 @@
-#include "state/DisplayCheck.h"
+#include "desktop/DisplayCheck.h"
 #include "state/State.h"
 #include "ui/StartUp.h"
 #include "ui/frmMain.h"

@@ -2,7 +2,7 @@
 
 #include "ItemReader.h"
 #include "LeadingNumber.h"
-#include "UserFile.h"
+#include "files/UserFile.h"
 #include "state/Text.h"
 
 #include <QFile>

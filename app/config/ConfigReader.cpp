@@ -6,7 +6,7 @@
 #include "catalogue/Catalogue.h"
 #include "catalogue/ItemReader.h"
 #include "catalogue/LeadingNumber.h"
-#include "catalogue/UserFile.h"
+#include "files/UserFile.h"
 #include "state/Text.h"
 
 #include <QDir>

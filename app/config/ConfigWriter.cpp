@@ -1,7 +1,7 @@
 #include "ConfigWriter.h"
 
 #include "ServerAddress.h"
-#include "catalogue/UserFile.h"
+#include "files/UserFile.h"
 #include "state/Products.h"
 #include "state/Text.h"
 

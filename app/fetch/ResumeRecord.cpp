@@ -1,6 +1,6 @@
 #include "ResumeRecord.h"
 
-#include "catalogue/UserFile.h"
+#include "files/UserFile.h"
 #include "state/State.h"
 
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 #include "StartUp.h"
 
 #include "MessageBox.h"
-#include "catalogue/Catalogue.h"
+#include "catalogue/CatalogueFile.h"
 #include "frmMain.h"
 
 #include <QDir>
@@ -29,21 +29,17 @@ std::unique_ptr<frmMain> startUp(State &state, const QString &programDirectory)
         state.ProgramDirectory += QDir::separator();
 
     const QString sitesPath = state.ProgramDirectory + QStringLiteral("SITES.DAT");
-    const SitesFile sites = openSitesFile(sitesPath);
 
     auto window = std::make_unique<frmMain>(state);
     window->emptySiteList();
 
-    QString problem = sites.problem;
-    const QString readProblem = readCatalogue(sites.bytes, state);
-    if (problem.isEmpty() && !readProblem.isEmpty())
-        problem = QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(sitesPath), readProblem);
+    const LoadedCatalogue sites = loadCatalogue(sitesPath, state, MissingSitesFile::Create);
     // One message for one cause: a file that could not be made or read is
     // reported as such, an empty one made in place of a missing one is
     // explained; the next start finds that file and says nothing.
     QString notice;
-    if (!problem.isEmpty()) {
-        notice = problem + QLatin1Char('\n') +
+    if (!sites.problem.isEmpty()) {
+        notice = sites.problem + QLatin1Char('\n') +
                  (state.LastSiteIndex < 0 ? QStringLiteral("The program starts with an empty catalogue.")
                                           : QStringLiteral("The program starts with the sites read so far."));
     } else if (sites.created) {

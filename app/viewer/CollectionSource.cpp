@@ -1,6 +1,6 @@
 #include "CollectionSource.h"
 
-#include "catalogue/Catalogue.h"
+#include "catalogue/CatalogueFile.h"
 #include "config/ConfigLocation.h"
 #include "config/ConfigReader.h"
 #include "config/ImageDirectory.h"
@@ -73,14 +73,7 @@ CollectionSource findCollection(const QString &programDirectory, const QString &
     auto state = std::make_unique<State>();
 
     const QString sitesPath = QDir(programDirectory).filePath(QStringLiteral("SITES.DAT"));
-    if (QFileInfo::exists(sitesPath)) {
-        const SitesFile sites = openSitesFile(sitesPath);
-        appendProblem(source.problem, sites.problem);
-        const QString readProblem = readCatalogue(sites.bytes, *state);
-        if (sites.problem.isEmpty() && !readProblem.isEmpty())
-            appendProblem(source.problem,
-                          QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(sitesPath), readProblem));
-    }
+    appendProblem(source.problem, loadCatalogue(sitesPath, *state, MissingSitesFile::Leave).problem);
 
     const LoadedConfig config = loadConfig(configFilePath(programDirectory), *state, 1);
     appendProblem(source.problem, config.problem);

@@ -1,7 +1,7 @@
 #include "CollectionSource.h"
 #include "ViewerSettings.h"
 #include "ViewerWindow.h"
-#include "state/DisplayCheck.h"
+#include "desktop/DisplayCheck.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

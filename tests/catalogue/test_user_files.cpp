@@ -4,7 +4,7 @@
 #include "SystemText.h"
 #include "TestFiles.h"
 #include "catalogue/Catalogue.h"
-#include "catalogue/UserFile.h"
+#include "files/UserFile.h"
 #include "config/ConfigReader.h"
 #include "config/ConfigWriter.h"
 

@@ -4,7 +4,7 @@
 // blocked or grew would hang this test until its time limit.
 #include "WindowFixture.h"
 
-#include "catalogue/UserFile.h"
+#include "files/UserFile.h"
 
 #include <QDir>
 #include <QFileInfo>
