@@ -28,7 +28,7 @@ constexpr qint64 MaxRecordBytes = qint64(4) * 1024 * 1024;
 
 QString stateDirectory()
 {
-    // Relative values are to be ignored, as the base directory specification says.
+    // Relative values are to be ignored, as the XDG base directory rules say.
     const QString xdg = QFile::decodeName(qgetenv("XDG_STATE_HOME"));
     const QString base = QDir::isAbsolutePath(xdg) ? xdg : QDir::homePath() + QStringLiteral("/.local/state");
     return QDir::cleanPath(base + QStringLiteral("/stormtap"));
