@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CurlSession.h"
+#include "WholePicture.h"
 
 #include <QByteArray>
 #include <QList>
@@ -30,7 +31,7 @@ public:
     QString IfModifiedSince; // sent only when not empty and free of control characters
     QString UserName;        // sent with the request as HTTP Basic
     QString Password;
-    qint64 MaxBodyBytes = qint64(64) * 1024 * 1024;
+    qint64 MaxBodyBytes = LargestPictureBytes;
     // What is read from the network at a time before it is handed on: the
     // memory a fast server's reply takes in flight.
     static constexpr long ReadBufferBytes = 64 * 1024;

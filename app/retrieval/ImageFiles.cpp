@@ -1,7 +1,6 @@
 #include "ImageFiles.h"
 
 #include "ImagePathSafety.h"
-#include "LastModifiedTime.h"
 #include "TemporaryImageFiles.h"
 
 #include <QFile>
@@ -14,11 +13,6 @@
 namespace stormtap {
 
 namespace {
-
-QString numberedName(const QString &prefix, int number)
-{
-    return prefix + QString::number(number) + QStringLiteral(".gif");
-}
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -45,8 +39,6 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 } // namespace
 
-QString filePrefix(const QString &imagePath) { return imagePath.left(7); }
-
 QString unsafePathReason(const QString &imagePath)
 {
     if (!isSafeImagePath(imagePath))
@@ -56,29 +48,18 @@ QString unsafePathReason(const QString &imagePath)
     return QString();
 }
 
-QString timeStampName(const QString &prefix, const QString &lastModified)
-{
-    const QString time = timeFromLastModified(lastModified);
-    return time.isEmpty() ? QString() : prefix + QLatin1Char('_') + time + QStringLiteral(".gif");
-}
-
-QString sequentialName(const QString &prefix, qint16 sequenceNumber)
-{
-    return numberedName(prefix, sequenceNumber > 9 ? 9 : int(sequenceNumber));
-}
-
 bool rotateSequentialFiles(const QString &directory, const QString &prefix, QString *error)
 {
-    const QString first = numberedName(prefix, 1);
+    const QString first = sequentialName(prefix, 1);
     if (::unlink(nativePath(directory + first).constData()) != 0 && errno != ENOENT) {
         *error = QStringLiteral("cannot delete %1: %2").arg(first, systemReason(errno));
         return false;
     }
-    for (int i = 2; i <= 9; ++i) {
-        const QString from = numberedName(prefix, i);
+    for (qint16 i = 2; i <= LastSequentialNumber; ++i) {
+        const QString from = sequentialName(prefix, i);
         // Every target has been emptied by the step before; a missing file is skipped.
         if (std::rename(nativePath(directory + from).constData(),
-                        nativePath(directory + numberedName(prefix, i - 1)).constData()) != 0 &&
+                        nativePath(directory + sequentialName(prefix, qint16(i - 1))).constData()) != 0 &&
             errno != ENOENT) {
             *error = QStringLiteral("cannot rename %1: %2").arg(from, systemReason(errno));
             return false;

@@ -1,33 +1,24 @@
 #pragma once
 
+#include "PictureNames.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
 namespace stormtap {
 
-// Names and writes the image files: time-stamp names (prefix_HHMM.gif) or
-// sequential names (prefix1.gif ... prefix9.gif, rotated so that at most nine
-// files per prefix take part).
-
-// The base of an entry's file names: the first 7 characters of its image path.
-QString filePrefix(const QString &imagePath);
+// Writes the image files under their names (PictureNames.h); sequential
+// names are rotated so that at most nine files per prefix take part.
 
 // Why an entry cannot be fetched safely, checked before any request: "unsafe
 // image path" (isSafeImagePath), "unsafe file name" (its prefix names its
 // files); empty when it can.
 QString unsafePathReason(const QString &imagePath);
 
-// prefix + "_" + hour + minute + ".gif", the time taken from a Last-Modified
-// value (timeFromLastModified); empty when the value holds no time.
-QString timeStampName(const QString &prefix, const QString &lastModified);
-
-// prefix + number + ".gif"; the number is 9 once the sequence is past 9.
-QString sequentialName(const QString &prefix, qint16 sequenceNumber);
-
 // True when storing a picture under this sequence number first moves the older
 // files down: the sequence is past 9, so the picture becomes file 9.
-inline bool rotatesFirst(quint8 namingMode, qint16 sequenceNumber) { return namingMode != 0 && sequenceNumber > 9; }
+inline bool rotatesFirst(quint8 namingMode, qint16 sequenceNumber) { return namingMode != 0 && sequenceNumber > LastSequentialNumber; }
 
 // Deletes prefix1.gif and moves 2..9 down by one, skipping missing files; a
 // symbolic link is moved as a link. False, with the reason, when a file that

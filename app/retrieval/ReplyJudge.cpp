@@ -3,6 +3,7 @@
 #include "config/ServerAddress.h"
 
 #include "ImageFiles.h"
+#include "WholePicture.h"
 #include "catalogue/LeadingNumber.h"
 #include "config/ImageDirectory.h"
 #include "state/Counters.h"
@@ -10,9 +11,6 @@
 namespace stormtap {
 
 namespace {
-
-// A GIF picture ends with this byte; a body without it was cut short.
-constexpr char GifTrailer = 0x3B;
 
 Judgement refused(FetchOutcome::Kind kind, const QString &reason, bool newImage = false)
 {
@@ -48,8 +46,8 @@ Judgement judgeReply(const State &state, const SelectionEntry &entry, const QByt
 {
     if (body.size() <= 1000)
         return refused(FetchOutcome::TooShort, QStringLiteral("too short (%1 bytes)").arg(body.size()));
-    const qsizetype start = body.indexOf("GIF87");
-    if (start >= 0 && !body.endsWith(GifTrailer))
+    const qsizetype start = storedSignatureStart(body);
+    if (start >= 0 && !endsWithTrailer(body))
         return refused(FetchOutcome::Incomplete, QStringLiteral("incomplete picture"));
     // From here on the reply is taken for a new image, whatever follows.
     if (start < 0)

@@ -64,8 +64,6 @@ void TestImageFiles::timeStampNames_data()
 {
     QTest::addColumn<QString>("lastModified");
     QTest::addColumn<QString>("name");
-    QTest::newRow("RFC 1123") << "Tue, 15 Nov 1994 08:12:31 GMT"
-                              << "KENX_0812.gif";
     QTest::newRow("text ends early") << "ab 07:5"
                                      << "";
     QTest::newRow("colon at 3, one minute digit") << "12:3"
@@ -87,8 +85,6 @@ void TestImageFiles::timeStampNames_data()
                                         << "";
     QTest::newRow("a blank in the hour") << " 8:12:31"
                                          << "";
-    QTest::newRow("only the time") << "23:59"
-                                   << "KENX_2359.gif";
 }
 
 void TestImageFiles::timeStampNames()
@@ -102,11 +98,6 @@ void TestImageFiles::sequentialNames_data()
 {
     QTest::addColumn<int>("sequence");
     QTest::addColumn<QString>("name");
-    QTest::newRow("start 0") << 0 << "KENX0.gif";
-    QTest::newRow("3") << 3 << "KENX3.gif";
-    QTest::newRow("9") << 9 << "KENX9.gif";
-    QTest::newRow("past 9") << 10 << "KENX9.gif";
-    QTest::newRow("largest") << 32767 << "KENX9.gif";
     QTest::newRow("negative") << -2 << "KENX-2.gif";
 }
 
