@@ -52,11 +52,13 @@ private:
         bool failed = false;
         int status = 0;
         QString reason;
+        FetchOutcome::Kind kind = FetchOutcome::Network;
     };
 
     void connectSlot(Slot &slot);
-    QString launch(Slot &slot, qint16 current);
+    FetchOutcome launch(Slot &slot, qint16 current);
     FetchOutcome judge(Slot &slot);
+    FetchOutcome showFailed(qint16 current, const FetchOutcome &outcome);
     void changed();
 
     State &m_state;
