@@ -48,43 +48,33 @@ QString unsafePathReason(const QString &imagePath)
     return QString();
 }
 
-bool rotateSequentialFiles(const QString &directory, const QString &prefix, QString *error)
+QString rotateSequentialFiles(const QString &directory, const QString &prefix)
 {
     const QString first = sequentialName(prefix, 1);
-    if (::unlink(nativePath(directory + first).constData()) != 0 && errno != ENOENT) {
-        *error = QStringLiteral("cannot delete %1: %2").arg(first, systemReason(errno));
-        return false;
-    }
+    if (::unlink(nativePath(directory + first).constData()) != 0 && errno != ENOENT)
+        return QStringLiteral("cannot delete %1: %2").arg(first, systemReason(errno));
     for (qint16 i = 2; i <= LastSequentialNumber; ++i) {
         const QString from = sequentialName(prefix, i);
         // Every target has been emptied by the step before; a missing file is skipped.
         if (std::rename(nativePath(directory + from).constData(),
                         nativePath(directory + sequentialName(prefix, qint16(i - 1))).constData()) != 0 &&
-            errno != ENOENT) {
-            *error = QStringLiteral("cannot rename %1: %2").arg(from, systemReason(errno));
-            return false;
-        }
+            errno != ENOENT)
+            return QStringLiteral("cannot rename %1: %2").arg(from, systemReason(errno));
     }
-    return true;
+    return QString();
 }
 
-QString buildImageFileName(quint8 namingMode, const QString &prefix, qint16 sequenceNumber, const QString &lastModified,
-                           QString *error)
+QString buildImageFileName(quint8 namingMode, const QString &prefix, qint16 sequenceNumber,
+                           const QString &lastModified)
 {
-    if (namingMode != 0)
-        return sequentialName(prefix, sequenceNumber);
-    const QString name = timeStampName(prefix, lastModified);
-    if (name.isEmpty())
-        *error = QStringLiteral("no time in Last-Modified");
-    return name;
+    return namingMode != 0 ? sequentialName(prefix, sequenceNumber) : timeStampName(prefix, lastModified);
 }
 
-bool storeImageFile(const QString &directory, const QString &name, const QString &prefix, bool rotate,
-                    const QByteArray &bytes, QString *error)
+QString storeImageFile(const QString &directory, const QString &name, const QString &prefix, bool rotate,
+                       const QByteArray &bytes)
 {
     const auto cannotWrite = [&](int systemError) {
-        *error = QStringLiteral("cannot write %1: %2").arg(name, systemReason(systemError));
-        return false;
+        return QStringLiteral("cannot write %1: %2").arg(name, systemReason(systemError));
     };
     // What a writer killed mid-write left here goes before a new one is made.
     removeLeftoverTemporaryFiles(directory);
@@ -107,9 +97,12 @@ bool storeImageFile(const QString &directory, const QString &name, const QString
         removeTemporary();
         return cannotWrite(reason);
     }
-    if (rotate && !rotateSequentialFiles(directory, prefix, error)) {
-        removeTemporary();
-        return false;
+    if (rotate) {
+        const QString problem = rotateSequentialFiles(directory, prefix);
+        if (!problem.isEmpty()) {
+            removeTemporary();
+            return problem;
+        }
     }
     // A rename replaces the name itself: a link there is replaced, not followed.
     if (std::rename(temporary.constData(), nativePath(directory + name).constData()) != 0) {
@@ -119,7 +112,7 @@ bool storeImageFile(const QString &directory, const QString &name, const QString
     }
     if (lock >= 0)
         ::close(lock);
-    return true;
+    return QString();
 }
 
 } // namespace stormtap

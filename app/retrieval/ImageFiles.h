@@ -21,15 +21,15 @@ QString unsafePathReason(const QString &imagePath);
 inline bool rotatesFirst(quint8 namingMode, qint16 sequenceNumber) { return namingMode != 0 && sequenceNumber > LastSequentialNumber; }
 
 // Deletes prefix1.gif and moves 2..9 down by one, skipping missing files; a
-// symbolic link is moved as a link. False, with the reason, when a file that
-// exists cannot be deleted or renamed.
-bool rotateSequentialFiles(const QString &directory, const QString &prefix, QString *error);
+// symbolic link is moved as a link. Why a file that exists cannot be deleted or
+// renamed; empty when all went well.
+QString rotateSequentialFiles(const QString &directory, const QString &prefix);
 
 // The name for a new image under the naming mode; touches no file. The prefix
-// has passed unsafePathReason; the time from Last-Modified is digits only. Empty,
-// with "no time in Last-Modified", when no time-stamp name can be made.
-QString buildImageFileName(quint8 namingMode, const QString &prefix, qint16 sequenceNumber, const QString &lastModified,
-                           QString *error);
+// has passed unsafePathReason; the time from Last-Modified is digits only. Empty
+// when no time-stamp name can be made: there is no time in Last-Modified.
+QString buildImageFileName(quint8 namingMode, const QString &prefix, qint16 sequenceNumber,
+                           const QString &lastModified);
 
 // Stores a new picture as `directory` + `name`. The bytes go to a temporary file
 // in the directory first, every write checked; only once they are safely there
@@ -37,9 +37,9 @@ QString buildImageFileName(quint8 namingMode, const QString &prefix, qint16 sequ
 // So a failed write (a full disk, a missing directory) leaves every file as it
 // was, and a file of that name that is a symbolic link is replaced as a link,
 // never written through. Temporary files that writers killed mid-write left in
-// the directory are removed first (removeLeftoverTemporaryFiles). False with "cannot write <name>: <system reason>" (or
-// the rotation's reason).
-bool storeImageFile(const QString &directory, const QString &name, const QString &prefix, bool rotate,
-                    const QByteArray &bytes, QString *error);
+// the directory are removed first (removeLeftoverTemporaryFiles). Empty when
+// stored, else "cannot write <name>: <system reason>" (or the rotation's reason).
+QString storeImageFile(const QString &directory, const QString &name, const QString &prefix, bool rotate,
+                       const QByteArray &bytes);
 
 } // namespace stormtap

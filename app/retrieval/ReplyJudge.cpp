@@ -61,8 +61,7 @@ Judgement judgeReply(const State &state, const SelectionEntry &entry, const QByt
     judgement.directory = imageDirectoryPath(settings.ImageDirectory, state.ProgramDirectory);
     if (judgement.directory.isEmpty())
         return refused(FetchOutcome{FetchOutcome::NoImageDirectory}, true);
-    QString error;
-    judgement.name = buildImageFileName(settings.NamingMode, prefix, entry.SequenceNumber, lastModified, &error);
+    judgement.name = buildImageFileName(settings.NamingMode, prefix, entry.SequenceNumber, lastModified);
     if (judgement.name.isEmpty())
         return refused(FetchOutcome{FetchOutcome::NoTimeInLastModified}, true);
     judgement.outcome = FetchOutcome{FetchOutcome::Stored};
@@ -75,11 +74,11 @@ Judgement judgeReply(const State &state, const SelectionEntry &entry, const QByt
 
 FetchOutcome storeJudgedPicture(SelectionEntry &entry, const Judgement &judgement, const QString &lastModified)
 {
-    QString error;
     // The older files rotate only once the new picture is safely written.
-    if (!storeImageFile(judgement.directory, judgement.name, filePrefix(entry.ImagePath), judgement.rotate,
-                        judgement.imageData, &error))
-        return FetchOutcome{FetchOutcome::WriteFailed, 0, 0, error};
+    const QString problem = storeImageFile(judgement.directory, judgement.name, filePrefix(entry.ImagePath),
+                                           judgement.rotate, judgement.imageData);
+    if (!problem.isEmpty())
+        return FetchOutcome{FetchOutcome::WriteFailed, 0, 0, problem};
     // Only a stored picture counts as fetched: a reply that stores nothing leaves
     // LastModified as it was, so the next round asks for the picture in full again.
     entry.LastModified = lastModified;
