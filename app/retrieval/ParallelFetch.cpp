@@ -78,8 +78,8 @@ void ParallelFetch::stop()
 }
 
 // Why the entry ended without a request (an unsafe image path, no usable
-// server); Stored when its request went out.
-FetchOutcome ParallelFetch::launch(Slot &slot, qint16 current)
+// server); none when its request went out.
+std::optional<FetchOutcome> ParallelFetch::launch(Slot &slot, qint16 current)
 {
     const SelectionEntry &entry = m_state.Selections[current];
     const QString unsafe = unsafePathReason(entry.ImagePath);
@@ -93,7 +93,7 @@ FetchOutcome ParallelFetch::launch(Slot &slot, qint16 current)
     slot.current = current;
     slot.deadline = m_waiter.now() + qint64(m_state.RequestTimeoutSeconds) * 1000;
     slot.http->start();
-    return FetchOutcome{FetchOutcome::Stored};
+    return std::nullopt;
 }
 
 // Every fetch that stores nothing says why on its line.
@@ -167,10 +167,10 @@ void ParallelFetch::fetchRound(const std::function<void(qint16 current, const Fe
             while (slot->current == 0 && !m_state.StopRequested && m_state.EntryIndex <= m_state.EntryCount) {
                 const qint16 current = m_state.EntryIndex;
                 m_state.EntryIndex = saturatingIncrement(m_state.EntryIndex);
-                const FetchOutcome notLaunched = launch(*slot, current);
-                if (!notLaunched.failed())
+                const std::optional<FetchOutcome> notLaunched = launch(*slot, current);
+                if (!notLaunched)
                     break;
-                report(current, showFailed(current, notLaunched));
+                report(current, showFailed(current, *notLaunched));
             }
         }
         qint64 deadline = -1;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace stormtap {
@@ -56,7 +57,7 @@ private:
     };
 
     void connectSlot(Slot &slot);
-    FetchOutcome launch(Slot &slot, qint16 current);
+    std::optional<FetchOutcome> launch(Slot &slot, qint16 current);
     FetchOutcome judge(Slot &slot);
     FetchOutcome showFailed(qint16 current, const FetchOutcome &outcome);
     void changed();
