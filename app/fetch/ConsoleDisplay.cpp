@@ -5,11 +5,6 @@
 
 namespace stormtap {
 
-namespace {
-// Every fetch that stores nothing says so on its status line.
-bool isFailureLine(const QString &statusLine) { return statusLine.contains(QLatin1String(" -- Failed ")); }
-} // namespace
-
 void ConsoleDisplay::insertStatusLine(int row, const QString &text)
 {
     m_lines.insert(qBound(0, row, int(m_lines.size())), text);
@@ -28,12 +23,14 @@ void ConsoleDisplay::setStatusLine(int row, const QString &text)
     print(text);
 }
 
+// A failed fetch's line is an error; every other line is news.
 void ConsoleDisplay::print(const QString &statusLine)
 {
-    if (isFailureLine(statusLine))
+    if (m_failureFollows)
         m_log.failure(statusLine);
     else
         m_log.info(statusLine);
+    m_failureFollows = false;
 }
 
 void ConsoleDisplay::setRound(const QString &text)

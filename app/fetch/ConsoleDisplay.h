@@ -28,6 +28,7 @@ public:
     void insertStatusLine(int row, const QString &text) override;
     void clearStatusLines() override { m_lines.clear(); }
     void setStatusLine(int row, const QString &text) override;
+    void fetchFailed(const FetchOutcome &) override { m_failureFollows = true; }
 
     void setProgress(int) override {}
     void setLastCheck(const QString &) override {}
@@ -50,6 +51,7 @@ private:
     QString m_rounds;
     bool m_nextShown = false;
     bool m_accessDenied = false;
+    bool m_failureFollows = false; // the next status line is a failed fetch's
 };
 
 } // namespace stormtap

@@ -27,9 +27,6 @@ void logMessage(QtMsgType type, const QMessageLogContext &, const QString &messa
 {
     if (type == QtDebugMsg || type == QtInfoMsg)
         return;
-    // The run reports every picture that was not stored on a line of its own.
-    if (message.startsWith(QLatin1String("stormtap: image not stored:")))
-        return;
     // A warning raised while printing one is not printed through the log again.
     static bool printing = false;
     if (messageLog && !printing) {

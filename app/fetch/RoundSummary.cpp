@@ -2,29 +2,13 @@
 
 namespace stormtap {
 
-bool RoundSummary::isFailure(const FetchOutcome &outcome)
-{
-    switch (outcome.kind) {
-    case FetchOutcome::Stored:
-    case FetchOutcome::NotModified:
-    case FetchOutcome::Stopped: return false;
-    case FetchOutcome::TooShort:
-    case FetchOutcome::NotAnImage:
-    case FetchOutcome::Incomplete:
-    case FetchOutcome::Failed:
-    case FetchOutcome::TimedOut:
-    case FetchOutcome::Abandoned: return true;
-    }
-    return true;
-}
-
 void RoundSummary::count(const FetchOutcome &outcome)
 {
     if (outcome.kind == FetchOutcome::Stored)
         ++stored;
     else if (outcome.kind == FetchOutcome::NotModified)
         ++unchanged;
-    else if (isFailure(outcome))
+    else if (outcome.failed())
         ++failed;
 }
 

@@ -13,10 +13,6 @@ struct RoundSummary {
     int unchanged = 0;
     int failed = 0;
 
-    // A fetch that stored nothing and said why on a " -- Failed " line; a
-    // not-modified reply and a stopped fetch are none.
-    static bool isFailure(const FetchOutcome &outcome);
-
     void count(const FetchOutcome &outcome);
     // "Round 2: 1 stored, 3 unchanged, 0 failed"
     QString text(qint16 round) const;

@@ -17,6 +17,4 @@ bool setUpEntryRequest(HTTP1 &http, const Settings &settings, const SelectionEnt
     return true;
 }
 
-QString noUsableServerReason() { return QStringLiteral("no usable WWW server is set"); }
-
 } // namespace stormtap

@@ -11,7 +11,4 @@ class HTTP1;
 // False, with nothing set, when the settings name no usable server.
 bool setUpEntryRequest(HTTP1 &http, const Settings &settings, const SelectionEntry &entry);
 
-// The reason a fetch gives when the settings name no usable server.
-QString noUsableServerReason();
-
 } // namespace stormtap

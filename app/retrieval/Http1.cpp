@@ -115,7 +115,7 @@ void HTTP1::start()
     m_announced = -1;
     m_received = 0;
     m_headersDelivered = false;
-    m_refusal.clear();
+    m_refusal.reset();
     m_errorText[0] = '\0';
 
     m_url = URL.toUtf8();
@@ -140,7 +140,7 @@ void HTTP1::start()
         // Told as any failure is, from the event loop.
         QTimer::singleShot(0, this, [this] {
             if (m_active)
-                fail(0, QStringLiteral("cannot start the request"));
+                fail(FetchOutcome::Network, 0, QStringLiteral("cannot start the request"));
         });
     }
 }
@@ -178,22 +178,22 @@ void HTTP1::transferDone(CURLcode result)
         m_ownSession->closeConnections(); // the round ended while this request ran
     if (!m_active)
         return; // stopped: nothing of it is told
-    if (!m_refusal.isEmpty()) {
-        fail(0, m_refusal);
+    if (m_refusal) {
+        fail(*m_refusal, 0, failureText(FetchOutcome{*m_refusal}));
         return;
     }
     // An error reply's status counts even when its body was cut off.
     if (m_headersDelivered && !isSuccess(m_status)) {
-        fail(m_status, QString::fromLatin1(m_reasonPhrase));
+        fail(FetchOutcome::HttpStatus, m_status, QString::fromLatin1(m_reasonPhrase));
         return;
     }
     if (result != CURLE_OK || !m_headersDelivered) {
-        fail(0, reasonFor(result));
+        fail(FetchOutcome::Network, 0, reasonFor(result));
         return;
     }
     // A body that ended before its announced length is not a reply.
     if (m_announced >= 0 && m_announced != m_received) {
-        fail(0, QStringLiteral("cut short"));
+        fail(FetchOutcome::Network, 0, QStringLiteral("cut short"));
         return;
     }
     m_active = false;
@@ -254,7 +254,7 @@ bool HTTP1::headersEnded()
             // We asked for the bytes as they are; a compressed body is no picture to store.
             const QByteArray encoding = pair.second.trimmed().toLower();
             if (!encoding.isEmpty() && encoding != "identity")
-                m_refusal = QStringLiteral("compressed reply");
+                m_refusal = FetchOutcome::Compressed;
         } else if (name == "content-length") {
             bool ok = false;
             const qint64 length = pair.second.trimmed().toLongLong(&ok);
@@ -263,9 +263,9 @@ bool HTTP1::headersEnded()
         }
     }
     // Too large is known before a byte of the body is read.
-    if (m_refusal.isEmpty() && m_announced > MaxBodyBytes)
-        m_refusal = QStringLiteral("too large");
-    return m_refusal.isEmpty();
+    if (!m_refusal && m_announced > MaxBodyBytes)
+        m_refusal = FetchOutcome::TooLarge;
+    return !m_refusal;
 }
 
 size_t HTTP1::headerLine(const char *data, size_t size)
@@ -295,13 +295,13 @@ size_t HTTP1::headerLine(const char *data, size_t size)
 
 size_t HTTP1::bodyArrived(const char *data, size_t size)
 {
-    if (!m_active || !m_refusal.isEmpty())
+    if (!m_active || m_refusal)
         return 0;
     // The body of an error reply is nobody's image.
     if (!isSuccess(m_status))
         return size;
     if (m_received + qint64(size) > MaxBodyBytes) {
-        m_refusal = QStringLiteral("too large");
+        m_refusal = FetchOutcome::TooLarge;
         return 0;
     }
     m_received += qint64(size);
@@ -309,10 +309,10 @@ size_t HTTP1::bodyArrived(const char *data, size_t size)
     return m_active ? size : 0;
 }
 
-void HTTP1::fail(int status, const QString &reason)
+void HTTP1::fail(FetchOutcome::Kind kind, int status, const QString &reason)
 {
     stop();
-    emit failure(status, reason);
+    emit failure(status, reason, kind);
 }
 
 size_t HTTP1::headerCallback(char *data, size_t size, size_t count, void *self)

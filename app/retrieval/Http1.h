@@ -1,6 +1,8 @@
 #pragma once
 
 #include "CurlSession.h"
+#include "FetchOutcome.h"
+#include "WholePicture.h"
 
 #include <QByteArray>
 #include <QList>
@@ -9,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace stormtap {
 
@@ -30,7 +33,7 @@ public:
     QString IfModifiedSince; // sent only when not empty and free of control characters
     QString UserName;        // sent with the request as HTTP Basic
     QString Password;
-    qint64 MaxBodyBytes = qint64(64) * 1024 * 1024;
+    qint64 MaxBodyBytes = LargestPictureBytes;
     // What is read from the network at a time before it is handed on: the
     // memory a fast server's reply takes in flight.
     static constexpr long ReadBufferBytes = 64 * 1024;
@@ -50,8 +53,9 @@ signals:
     void header(const QString &name, const QString &value);
     void transfer(qint32 count, const QByteArray &chunk); // count: body bytes so far
     void endOfTransfer();
-    // status: the HTTP status code, or 0 when there was none (refused, reset, ...).
-    void failure(int status, const QString &reason);
+    // status: the HTTP status code, or 0 when there was none (refused, reset, ...);
+    // kind: HttpStatus, Network, TooLarge or Compressed.
+    void failure(int status, const QString &reason, FetchOutcome::Kind kind);
 
 private:
     void setUp();
@@ -60,7 +64,7 @@ private:
     bool headersEnded();
     size_t headerLine(const char *data, size_t size);
     size_t bodyArrived(const char *data, size_t size);
-    void fail(int status, const QString &reason);
+    void fail(FetchOutcome::Kind kind, int status, const QString &reason);
     QString reasonFor(CURLcode result) const;
     static size_t headerCallback(char *data, size_t size, size_t count, void *self);
     static size_t writeCallback(char *data, size_t size, size_t count, void *self);
@@ -80,7 +84,7 @@ private:
     qint64 m_announced = -1;
     qint64 m_received = 0;
     bool m_headersDelivered = false;
-    QString m_refusal; // why we ended the transfer ourselves
+    std::optional<FetchOutcome::Kind> m_refusal; // why we ended the transfer ourselves
 
     bool m_active = false; // between start() and the end, failure or stop
     bool m_added = false;  // the handle is in the session

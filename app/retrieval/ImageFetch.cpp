@@ -13,7 +13,7 @@ namespace stormtap {
 namespace {
 
 // STOP: the status line keeps its "Getting" text; the screen is gone anyway.
-FetchOutcome stopped() { return FetchOutcome{FetchOutcome::Stopped, 0, QString()}; }
+FetchOutcome stopped() { return FetchOutcome{FetchOutcome::Stopped}; }
 
 } // namespace
 
@@ -45,6 +45,7 @@ bool ImageFetch::pause(int seconds)
 // Every fetch that stores nothing says why on its line.
 FetchOutcome ImageFetch::failed(qint16 current, const FetchOutcome &outcome)
 {
+    m_display.fetchFailed(outcome);
     showLine(current, failedLine(m_state.Selections[current], outcome));
     return outcome;
 }
@@ -70,10 +71,10 @@ FetchOutcome ImageFetch::fetch(qint16 Current)
 
     const QString unsafe = unsafePathReason(E.ImagePath);
     if (!unsafe.isEmpty())
-        return failed(Current, FetchOutcome{FetchOutcome::Failed, 0, unsafe});
+        return failed(Current, FetchOutcome{FetchOutcome::UnsafePath, 0, 0, unsafe});
 
     if (!setUpEntryRequest(m_http, m_state.settings, E))
-        return failed(Current, FetchOutcome{FetchOutcome::Failed, 0, noUsableServerReason()});
+        return failed(Current, FetchOutcome{FetchOutcome::NoServer});
     // Nothing of an earlier reply may count for this one.
     TransferComplete = false;
     ReceiveBuffer.clear();
@@ -93,7 +94,7 @@ FetchOutcome ImageFetch::fetch(qint16 Current)
         return stopped(); // nothing stored: LastModified stays, so the next run fetches it again
     }
     if (m_failure.reported) {
-        const FetchOutcome outcome = replyFailure(m_failure.status, m_failure.reason, m_state.settings);
+        const FetchOutcome outcome = replyFailure(m_failure.status, m_failure.reason, m_failure.kind, m_state.settings);
         if (outcome.kind == FetchOutcome::NotModified) {
             const QString line = repeatLine(E);
             if (pause(3))
@@ -111,7 +112,7 @@ FetchOutcome ImageFetch::fetch(qint16 Current)
         // The deadline passed: no chunk of this transfer may reach the next entry,
         // and an incomplete body is never stored.
         m_http.stop();
-        return failed(Current, FetchOutcome{FetchOutcome::TimedOut, 0, QStringLiteral("timed out")});
+        return failed(Current, FetchOutcome{FetchOutcome::TimedOut});
     }
     return judgeBody(Current);
 }
@@ -159,9 +160,9 @@ void ImageFetch::transferEnded()
     m_waiter.wake();
 }
 
-void ImageFetch::failureReported(int status, const QString &reason)
+void ImageFetch::failureReported(int status, const QString &reason, FetchOutcome::Kind kind)
 {
-    m_failure = Failure{true, status, reason};
+    m_failure = Failure{true, status, reason, kind};
     m_waiter.wake();
 }
 

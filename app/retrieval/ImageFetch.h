@@ -36,13 +36,14 @@ public:
     void headerArrived(const QString &name, const QString &value);
     void transferArrived(qint32 count, const QByteArray &chunk);
     void transferEnded();
-    void failureReported(int status, const QString &reason);
+    void failureReported(int status, const QString &reason, FetchOutcome::Kind kind);
 
 private:
     struct Failure {
         bool reported = false;
         int status = 0;
         QString reason;
+        FetchOutcome::Kind kind = FetchOutcome::Network;
     };
 
     FetchOutcome fetch(qint16 current);

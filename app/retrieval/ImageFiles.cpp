@@ -1,7 +1,6 @@
 #include "ImageFiles.h"
 
 #include "ImagePathSafety.h"
-#include "LastModifiedTime.h"
 #include "TemporaryImageFiles.h"
 
 #include <QFile>
@@ -14,11 +13,6 @@
 namespace stormtap {
 
 namespace {
-
-QString numberedName(const QString &prefix, int number)
-{
-    return prefix + QString::number(number) + QStringLiteral(".gif");
-}
 
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -45,8 +39,6 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 } // namespace
 
-QString filePrefix(const QString &imagePath) { return imagePath.left(7); }
-
 QString unsafePathReason(const QString &imagePath)
 {
     if (!isSafeImagePath(imagePath))
@@ -56,54 +48,33 @@ QString unsafePathReason(const QString &imagePath)
     return QString();
 }
 
-QString timeStampName(const QString &prefix, const QString &lastModified)
+QString rotateSequentialFiles(const QString &directory, const QString &prefix)
 {
-    const QString time = timeFromLastModified(lastModified);
-    return time.isEmpty() ? QString() : prefix + QLatin1Char('_') + time + QStringLiteral(".gif");
-}
-
-QString sequentialName(const QString &prefix, qint16 sequenceNumber)
-{
-    return numberedName(prefix, sequenceNumber > 9 ? 9 : int(sequenceNumber));
-}
-
-bool rotateSequentialFiles(const QString &directory, const QString &prefix, QString *error)
-{
-    const QString first = numberedName(prefix, 1);
-    if (::unlink(nativePath(directory + first).constData()) != 0 && errno != ENOENT) {
-        *error = QStringLiteral("cannot delete %1: %2").arg(first, systemReason(errno));
-        return false;
-    }
-    for (int i = 2; i <= 9; ++i) {
-        const QString from = numberedName(prefix, i);
+    const QString first = sequentialName(prefix, 1);
+    if (::unlink(nativePath(directory + first).constData()) != 0 && errno != ENOENT)
+        return QStringLiteral("cannot delete %1: %2").arg(first, systemReason(errno));
+    for (qint16 i = 2; i <= LastSequentialNumber; ++i) {
+        const QString from = sequentialName(prefix, i);
         // Every target has been emptied by the step before; a missing file is skipped.
         if (std::rename(nativePath(directory + from).constData(),
-                        nativePath(directory + numberedName(prefix, i - 1)).constData()) != 0 &&
-            errno != ENOENT) {
-            *error = QStringLiteral("cannot rename %1: %2").arg(from, systemReason(errno));
-            return false;
-        }
+                        nativePath(directory + sequentialName(prefix, qint16(i - 1))).constData()) != 0 &&
+            errno != ENOENT)
+            return QStringLiteral("cannot rename %1: %2").arg(from, systemReason(errno));
     }
-    return true;
+    return QString();
 }
 
-QString buildImageFileName(quint8 namingMode, const QString &prefix, qint16 sequenceNumber, const QString &lastModified,
-                           QString *error)
+QString buildImageFileName(quint8 namingMode, const QString &prefix, qint16 sequenceNumber,
+                           const QString &lastModified)
 {
-    if (namingMode != 0)
-        return sequentialName(prefix, sequenceNumber);
-    const QString name = timeStampName(prefix, lastModified);
-    if (name.isEmpty())
-        *error = QStringLiteral("no time in Last-Modified");
-    return name;
+    return namingMode != 0 ? sequentialName(prefix, sequenceNumber) : timeStampName(prefix, lastModified);
 }
 
-bool storeImageFile(const QString &directory, const QString &name, const QString &prefix, bool rotate,
-                    const QByteArray &bytes, QString *error)
+QString storeImageFile(const QString &directory, const QString &name, const QString &prefix, bool rotate,
+                       const QByteArray &bytes)
 {
     const auto cannotWrite = [&](int systemError) {
-        *error = QStringLiteral("cannot write %1: %2").arg(name, systemReason(systemError));
-        return false;
+        return QStringLiteral("cannot write %1: %2").arg(name, systemReason(systemError));
     };
     // What a writer killed mid-write left here goes before a new one is made.
     removeLeftoverTemporaryFiles(directory);
@@ -126,9 +97,12 @@ bool storeImageFile(const QString &directory, const QString &name, const QString
         removeTemporary();
         return cannotWrite(reason);
     }
-    if (rotate && !rotateSequentialFiles(directory, prefix, error)) {
-        removeTemporary();
-        return false;
+    if (rotate) {
+        const QString problem = rotateSequentialFiles(directory, prefix);
+        if (!problem.isEmpty()) {
+            removeTemporary();
+            return problem;
+        }
     }
     // A rename replaces the name itself: a link there is replaced, not followed.
     if (std::rename(temporary.constData(), nativePath(directory + name).constData()) != 0) {
@@ -138,7 +112,7 @@ bool storeImageFile(const QString &directory, const QString &name, const QString
     }
     if (lock >= 0)
         ::close(lock);
-    return true;
+    return QString();
 }
 
 } // namespace stormtap

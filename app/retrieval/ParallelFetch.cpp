@@ -44,10 +44,12 @@ void ParallelFetch::connectSlot(Slot &slot)
         slot.ended = true;
         changed();
     });
-    connect(slot.http, &HTTP1::failure, this, [&slot, this](int status, const QString &reason) {
+    connect(slot.http, &HTTP1::failure, this,
+            [&slot, this](int status, const QString &reason, FetchOutcome::Kind kind) {
         slot.ended = slot.failed = true;
         slot.status = status;
         slot.reason = reason;
+        slot.kind = kind;
         changed();
     });
 }
@@ -76,22 +78,30 @@ void ParallelFetch::stop()
 }
 
 // Why the entry ended without a request (an unsafe image path, no usable
-// server); empty when its request went out.
-QString ParallelFetch::launch(Slot &slot, qint16 current)
+// server); none when its request went out.
+std::optional<FetchOutcome> ParallelFetch::launch(Slot &slot, qint16 current)
 {
     const SelectionEntry &entry = m_state.Selections[current];
     const QString unsafe = unsafePathReason(entry.ImagePath);
     if (!unsafe.isEmpty())
-        return unsafe;
+        return FetchOutcome{FetchOutcome::UnsafePath, 0, 0, unsafe};
     if (!setUpEntryRequest(*slot.http, m_state.settings, entry))
-        return noUsableServerReason();
+        return FetchOutcome{FetchOutcome::NoServer};
     HTTP1 *http = slot.http;
     slot = Slot();
     slot.http = http;
     slot.current = current;
     slot.deadline = m_waiter.now() + qint64(m_state.RequestTimeoutSeconds) * 1000;
     slot.http->start();
-    return QString();
+    return std::nullopt;
+}
+
+// Every fetch that stores nothing says why on its line.
+FetchOutcome ParallelFetch::showFailed(qint16 current, const FetchOutcome &outcome)
+{
+    m_display.fetchFailed(outcome);
+    m_display.setStatusLine(current - 1, failedLine(m_state.Selections[current], outcome));
+    return outcome;
 }
 
 FetchOutcome ParallelFetch::judge(Slot &slot)
@@ -99,7 +109,7 @@ FetchOutcome ParallelFetch::judge(Slot &slot)
     SelectionEntry &entry = m_state.Selections[slot.current];
     const int row = slot.current - 1;
     if (slot.failed) {
-        const FetchOutcome outcome = replyFailure(slot.status, slot.reason, m_state.settings);
+        const FetchOutcome outcome = replyFailure(slot.status, slot.reason, slot.kind, m_state.settings);
         if (outcome.kind == FetchOutcome::NotModified) {
             m_display.setStatusLine(row, repeatLine(entry));
             return outcome;
@@ -108,21 +118,19 @@ FetchOutcome ParallelFetch::judge(Slot &slot)
             m_display.accessDenied();
             m_state.EntryIndex = saturatingIncrement(m_state.EntryCount); // no further entry in this round
         }
-        m_display.setStatusLine(row, failedLine(entry, outcome));
-        return outcome;
+        return showFailed(slot.current, outcome);
     }
     const Judgement judgement = judgeReply(m_state, entry, slot.body, slot.lastModified);
     slot.body.clear();
     if (judgement.newImage)
         m_display.newImageAlert();
-    if (judgement.outcome.kind != FetchOutcome::Stored) {
-        m_display.setStatusLine(row, failedLine(entry, judgement.outcome));
-        return judgement.outcome;
-    }
+    if (judgement.outcome.kind != FetchOutcome::Stored)
+        return showFailed(slot.current, judgement.outcome);
     m_display.alertStart();
     const FetchOutcome outcome = storeJudgedPicture(entry, judgement, slot.lastModified);
-    m_display.setStatusLine(row, outcome.kind == FetchOutcome::Stored ? judgement.storedLine
-                                                                       : failedLine(entry, outcome));
+    if (outcome.kind != FetchOutcome::Stored)
+        return showFailed(slot.current, outcome);
+    m_display.setStatusLine(row, judgement.storedLine);
     return outcome;
 }
 
@@ -152,22 +160,17 @@ void ParallelFetch::fetchRound(const std::function<void(qint16 current, const Fe
                 slot->http->stop();
                 slot->current = 0;
                 slot->body.clear();
-                const FetchOutcome outcome{FetchOutcome::TimedOut, 0, QStringLiteral("timed out")};
-                m_display.setStatusLine(current - 1, failedLine(m_state.Selections[current], outcome));
-                report(current, outcome);
+                report(current, showFailed(current, FetchOutcome{FetchOutcome::TimedOut}));
             }
         }
         for (const auto &slot : m_slots) {
             while (slot->current == 0 && !m_state.StopRequested && m_state.EntryIndex <= m_state.EntryCount) {
                 const qint16 current = m_state.EntryIndex;
                 m_state.EntryIndex = saturatingIncrement(m_state.EntryIndex);
-                const QString notLaunched = launch(*slot, current);
-                if (notLaunched.isEmpty())
+                const std::optional<FetchOutcome> notLaunched = launch(*slot, current);
+                if (!notLaunched)
                     break;
-                const SelectionEntry &entry = m_state.Selections[current];
-                const FetchOutcome outcome{FetchOutcome::Failed, 0, notLaunched};
-                m_display.setStatusLine(current - 1, failedLine(entry, outcome));
-                report(current, outcome);
+                report(current, showFailed(current, *notLaunched));
             }
         }
         qint64 deadline = -1;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace stormtap {
@@ -52,11 +53,13 @@ private:
         bool failed = false;
         int status = 0;
         QString reason;
+        FetchOutcome::Kind kind = FetchOutcome::Network;
     };
 
     void connectSlot(Slot &slot);
-    QString launch(Slot &slot, qint16 current);
+    std::optional<FetchOutcome> launch(Slot &slot, qint16 current);
     FetchOutcome judge(Slot &slot);
+    FetchOutcome showFailed(qint16 current, const FetchOutcome &outcome);
     void changed();
 
     State &m_state;

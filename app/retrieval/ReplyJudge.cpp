@@ -3,6 +3,7 @@
 #include "config/ServerAddress.h"
 
 #include "ImageFiles.h"
+#include "WholePicture.h"
 #include "catalogue/LeadingNumber.h"
 #include "config/ImageDirectory.h"
 #include "state/Counters.h"
@@ -11,13 +12,10 @@ namespace stormtap {
 
 namespace {
 
-// A GIF picture ends with this byte; a body without it was cut short.
-constexpr char GifTrailer = 0x3B;
-
-Judgement refused(FetchOutcome::Kind kind, const QString &reason, bool newImage = false)
+Judgement refused(const FetchOutcome &outcome, bool newImage = false)
 {
     Judgement judgement;
-    judgement.outcome = FetchOutcome{kind, 0, reason};
+    judgement.outcome = outcome;
     judgement.newImage = newImage;
     return judgement;
 }
@@ -32,28 +30,29 @@ void takeReplyHeader(const QString &name, const QString &value, QString &lastMod
         contentLength = leadingNumber(value);
 }
 
-FetchOutcome replyFailure(int status, const QString &reason, const Settings &settings)
+FetchOutcome replyFailure(int status, const QString &reason, FetchOutcome::Kind kind, const Settings &settings)
 {
-    if (status == 304)
-        return FetchOutcome{FetchOutcome::NotModified, 304, QString()};
+    if (kind == FetchOutcome::HttpStatus)
+        return FetchOutcome{status == 304 ? FetchOutcome::NotModified : FetchOutcome::HttpStatus, status};
     // A server that cannot be found or reached is named, so that a mistyped host
     // or port shows on the line.
-    if (reason == QLatin1String("unknown host") || reason == QLatin1String("refused"))
-        return FetchOutcome{FetchOutcome::Failed, status, reason + QLatin1Char(' ') + serverHostAndPort(settings)};
-    return FetchOutcome{FetchOutcome::Failed, status, reason};
+    if (kind == FetchOutcome::Network &&
+        (reason == QLatin1String("unknown host") || reason == QLatin1String("refused")))
+        return FetchOutcome{kind, 0, 0, reason + QLatin1Char(' ') + serverHostAndPort(settings)};
+    return FetchOutcome{kind, 0, 0, reason};
 }
 
 Judgement judgeReply(const State &state, const SelectionEntry &entry, const QByteArray &body,
                      const QString &lastModified)
 {
     if (body.size() <= 1000)
-        return refused(FetchOutcome::TooShort, QStringLiteral("too short (%1 bytes)").arg(body.size()));
-    const qsizetype start = body.indexOf("GIF87");
-    if (start >= 0 && !body.endsWith(GifTrailer))
-        return refused(FetchOutcome::Incomplete, QStringLiteral("incomplete picture"));
+        return refused(FetchOutcome{FetchOutcome::TooShort, 0, body.size()});
+    const qsizetype start = storedSignatureStart(body);
+    if (start >= 0 && !endsWithTrailer(body))
+        return refused(FetchOutcome{FetchOutcome::Incomplete});
     // From here on the reply is taken for a new image, whatever follows.
     if (start < 0)
-        return refused(FetchOutcome::NotAnImage, QStringLiteral("not a GIF87 picture"), true);
+        return refused(FetchOutcome{FetchOutcome::NotAnImage}, true);
 
     const Settings &settings = state.settings;
     const QString prefix = filePrefix(entry.ImagePath);
@@ -61,12 +60,11 @@ Judgement judgeReply(const State &state, const SelectionEntry &entry, const QByt
     judgement.newImage = true;
     judgement.directory = imageDirectoryPath(settings.ImageDirectory, state.ProgramDirectory);
     if (judgement.directory.isEmpty())
-        return refused(FetchOutcome::Abandoned, QStringLiteral("no image directory is set"), true);
-    QString error;
-    judgement.name = buildImageFileName(settings.NamingMode, prefix, entry.SequenceNumber, lastModified, &error);
+        return refused(FetchOutcome{FetchOutcome::NoImageDirectory}, true);
+    judgement.name = buildImageFileName(settings.NamingMode, prefix, entry.SequenceNumber, lastModified);
     if (judgement.name.isEmpty())
-        return refused(FetchOutcome::Abandoned, error, true);
-    judgement.outcome = FetchOutcome{FetchOutcome::Stored, 0, QString()};
+        return refused(FetchOutcome{FetchOutcome::NoTimeInLastModified}, true);
+    judgement.outcome = FetchOutcome{FetchOutcome::Stored};
     judgement.imageData = start == 0 ? body : body.mid(start);
     judgement.rotate = rotatesFirst(settings.NamingMode, entry.SequenceNumber);
     judgement.storedLine =
@@ -76,21 +74,16 @@ Judgement judgeReply(const State &state, const SelectionEntry &entry, const QByt
 
 FetchOutcome storeJudgedPicture(SelectionEntry &entry, const Judgement &judgement, const QString &lastModified)
 {
-    QString error;
     // The older files rotate only once the new picture is safely written.
-    if (!storeImageFile(judgement.directory, judgement.name, filePrefix(entry.ImagePath), judgement.rotate,
-                        judgement.imageData, &error))
-        return FetchOutcome{FetchOutcome::Failed, 0, error};
+    const QString problem = storeImageFile(judgement.directory, judgement.name, filePrefix(entry.ImagePath),
+                                           judgement.rotate, judgement.imageData);
+    if (!problem.isEmpty())
+        return FetchOutcome{FetchOutcome::WriteFailed, 0, 0, problem};
     // Only a stored picture counts as fetched: a reply that stores nothing leaves
     // LastModified as it was, so the next round asks for the picture in full again.
     entry.LastModified = lastModified;
     entry.SequenceNumber = saturatingIncrement(entry.SequenceNumber); // past 32767 the newest stays file 9
-    return FetchOutcome{FetchOutcome::Stored, 0, QString()};
-}
-
-QString failureText(const FetchOutcome &outcome)
-{
-    return outcome.status != 0 ? QString::number(outcome.status) : outcome.reason;
+    return FetchOutcome{FetchOutcome::Stored};
 }
 
 QString failedLine(const SelectionEntry &entry, const FetchOutcome &outcome)

@@ -17,9 +17,9 @@ namespace stormtap {
 // (names in any letter case).
 void takeReplyHeader(const QString &name, const QString &value, QString &lastModified, double &contentLength);
 
-// The outcome of a failure report: 304 is a picture that has not changed; a
-// server that cannot be found or reached is named with the host and port tried.
-FetchOutcome replyFailure(int status, const QString &reason, const Settings &settings);
+// The outcome of HTTP1's failure report: 304 is a picture that has not changed;
+// a server that cannot be found or reached is named with the host and port tried.
+FetchOutcome replyFailure(int status, const QString &reason, FetchOutcome::Kind kind, const Settings &settings);
 
 // A complete reply, judged: either the failure to show (nothing is stored), or
 // a picture to store under `name` in `directory`.
@@ -38,8 +38,8 @@ Judgement judgeReply(const State &state, const SelectionEntry &entry, const QByt
 // Writes the judged picture and advances the entry; Stored, or why it failed.
 FetchOutcome storeJudgedPicture(SelectionEntry &entry, const Judgement &judgement, const QString &lastModified);
 
-// The status lines: a failure ("KENX -- Failed 404"), a repeat, a stored picture.
-QString failureText(const FetchOutcome &outcome);
+// The status lines: a failure ("KENX -- Failed 404", the words from
+// failureText), a repeat, a stored picture.
 QString failedLine(const SelectionEntry &entry, const FetchOutcome &outcome);
 QString repeatLine(const SelectionEntry &entry);
 

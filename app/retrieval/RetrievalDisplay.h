@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FetchOutcome.h"
+
 #include <QString>
 
 namespace stormtap {
@@ -23,6 +25,9 @@ public:
             removeStatusLine(row);
         insertStatusLine(row, text);
     }
+    // Told just before the line of a fetch that failed is shown: a display that
+    // sets failures apart knows them from here, never from the line's words.
+    virtual void fetchFailed(const FetchOutcome & /*outcome*/) {}
 
     virtual void setProgress(int percent) = 0; // 0 to 100
     virtual void setLastCheck(const QString &text) = 0;

@@ -9,40 +9,6 @@ namespace stormtap::viewer {
 
 namespace {
 
-const QString Suffix = QStringLiteral(".gif");
-constexpr int ShortestTime = 2;    // the hour always has its 2 characters
-constexpr int LongestTime = 4;     // the minute may be cut short by the header's end
-constexpr int MaxPrefixLength = 7; // the first 7 characters of an image path
-
-} // namespace
-
-int sequentialNumber(const QString &prefix, const QString &name)
-{
-    if (prefix.isEmpty() || name.size() != prefix.size() + 1 + Suffix.size())
-        return 0;
-    if (!name.startsWith(prefix) || !name.endsWith(Suffix))
-        return 0;
-    const QChar digit = name.at(prefix.size());
-    return digit >= QLatin1Char('1') && digit <= QLatin1Char('9') ? digit.digitValue() : 0;
-}
-
-bool isTimeStampName(const QString &prefix, const QString &name)
-{
-    if (prefix.isEmpty() || !name.startsWith(prefix) || !name.endsWith(Suffix))
-        return false;
-    if (name.size() <= prefix.size() || name.at(prefix.size()) != QLatin1Char('_'))
-        return false;
-    const int timeLength = name.size() - prefix.size() - 1 - Suffix.size();
-    return timeLength >= ShortestTime && timeLength <= LongestTime;
-}
-
-bool isEntryFileName(const QString &prefix, const QString &name)
-{
-    return sequentialNumber(prefix, name) > 0 || isTimeStampName(prefix, name);
-}
-
-namespace {
-
 // Oldest first; ties (one second, on coarse file systems) by sequence number.
 void sortByWriteTime(std::vector<ImageFile> &files, const QString &prefix)
 {
@@ -57,18 +23,16 @@ void sortByWriteTime(std::vector<ImageFile> &files, const QString &prefix)
     });
 }
 
-// Every prefix whose rules the name follows: the time-stamp readings first, the
-// longest prefix first, as the time text may end in a digit. A name can follow
-// more than one (KENX_12 is a time stamp of KENX and file 2 of KENX_1).
+// Every prefix whose rules the name follows: the time-stamp reading first, as
+// the time text ends in a digit. A name can follow both (KENX_0812 is a time
+// stamp of KENX and file 2 of KENX_081).
 QStringList prefixesOfName(const QString &name)
 {
     QStringList prefixes;
-    const qsizetype stem = name.size() - Suffix.size();
-    for (int timeLength = ShortestTime; timeLength <= LongestTime; ++timeLength) {
-        const qsizetype length = stem - timeLength - 1;
-        if (length >= 1 && isTimeStampName(name.left(length), name))
-            prefixes.append(name.left(length));
-    }
+    const qsizetype stem = name.size() - PictureSuffix.size();
+    const qsizetype length = stem - TimeStampLength - 1;
+    if (length >= 1 && isTimeStampName(name.left(length), name))
+        prefixes.append(name.left(length));
     if (stem >= 2 && sequentialNumber(name.left(stem - 1), name) > 0)
         prefixes.append(name.left(stem - 1));
     return prefixes;
@@ -98,7 +62,7 @@ QFileInfoList listImageDirectory(const QString &directory)
     QDirIterator files(directory, QDir::Files);
     while (files.hasNext()) {
         files.next();
-        if (files.fileName().endsWith(Suffix))
+        if (files.fileName().endsWith(PictureSuffix))
             listing.append(files.fileInfo());
     }
     return listing;
@@ -109,7 +73,7 @@ QStringList discoverPrefixes(const QFileInfoList &listing)
     QStringList prefixes;
     for (const QFileInfo &info : listing) {
         for (const QString &prefix : prefixesOfName(info.fileName())) {
-            if (prefix.size() <= MaxPrefixLength) {
+            if (prefix.size() <= PrefixLength) {
                 prefixes.append(prefix);
                 break;
             }

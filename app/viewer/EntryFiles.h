@@ -1,5 +1,7 @@
 #pragma once
 
+#include "retrieval/PictureNames.h"
+
 #include <QDateTime>
 #include <QFileInfoList>
 #include <QHash>
@@ -22,16 +24,6 @@ struct ImageFile {
     }
     bool operator!=(const ImageFile &other) const { return !(*this == other); }
 };
-
-// The number of a sequential name (prefix + 1..9 + ".gif"), or 0 when the name
-// is not one of the prefix's sequential files.
-int sequentialNumber(const QString &prefix, const QString &name);
-
-// True for prefix + "_" + the hour and minute text (2 to 4 characters) + ".gif".
-bool isTimeStampName(const QString &prefix, const QString &name);
-
-// True for either kind of name of the prefix.
-bool isEntryFileName(const QString &prefix, const QString &name);
 
 // The files of a listing under every prefix whose name rules they follow, oldest
 // first in each group (by when they were written, ties broken by sequence number

@@ -1,6 +1,7 @@
 #include "PictureDecoder.h"
 
 #include "ScaledGifReader.h"
+#include "retrieval/WholePicture.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -20,12 +21,12 @@ QSize decodedSize(QSize size, QSize fitInto)
 Picture decodePictureBytes(const QByteArray &bytes, QSize fitInto)
 {
     Picture picture;
-    if (!bytes.startsWith("GIF87a") && !bytes.startsWith("GIF89a")) {
+    if (!hasGifHeader(bytes)) {
         picture.problem = bytes.isEmpty() ? QStringLiteral("empty") : QStringLiteral("not a GIF");
         return picture;
     }
     const ScaledGif gif = readScaledGif(bytes, decodedSize, fitInto);
-    if (!bytes.endsWith(char(0x3B)) || gif.cutShort) {
+    if (!endsWithTrailer(bytes) || gif.cutShort) {
         picture.problem = QStringLiteral("cut short");
         return picture;
     }
@@ -56,7 +57,7 @@ Picture decodePicture(const QString &path, QSize fitInto)
         picture.problem = QStringLiteral("not a file");
         return picture;
     }
-    if (info.size() > LargestPicture) {
+    if (info.size() > LargestPictureBytes) {
         picture.problem = QStringLiteral("too large for a radar picture (%1 MB)").arg(info.size() / (1024 * 1024));
         return picture;
     }
@@ -64,7 +65,7 @@ Picture decodePicture(const QString &path, QSize fitInto)
         picture.problem = QStringLiteral("cannot be read (%1)").arg(file.errorString());
         return picture;
     }
-    return decodePictureBytes(file.read(LargestPicture), fitInto);
+    return decodePictureBytes(file.read(LargestPictureBytes), fitInto);
 }
 
 } // namespace stormtap::viewer

@@ -13,8 +13,7 @@ struct Picture {
     bool ok() const { return problem.isEmpty(); }
 };
 
-// Pictures larger than this are no radar pictures: they are not read into memory.
-constexpr qint64 LargestPicture = 16 * 1024 * 1024;
+// Files larger than LargestPictureBytes (WholePicture.h) are not read at all.
 // No picture is held larger than this on either side, whatever its file says:
 // a small file can claim a huge canvas.
 constexpr int LargestSide = 4096;
@@ -22,8 +21,9 @@ constexpr int LargestSide = 4096;
 // Checks the bytes of a GIF picture and decodes its first frame. It is scaled
 // while it is decoded, line by line and keeping its shape, to fit `fitInto`
 // (when valid) and LargestSide, so that a picture never exists at a size larger
-// than it is drawn; one smaller than `fitInto` is scaled up to it. A picture without the GIF trailer, or whose image
-// data ends before its last line, counts as cut short.
+// than it is drawn; one smaller than `fitInto` is scaled up to it. A picture that is not whole
+// (WholePicture.h), or whose image data ends before its last line, counts as
+// cut short.
 Picture decodePictureBytes(const QByteArray &bytes, QSize fitInto = QSize());
 
 // Reads and decodes the file as above. Safe on any thread.

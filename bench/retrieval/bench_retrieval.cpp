@@ -227,7 +227,7 @@ int flood(qint64 size)
                 size > 0 ? qPrintable(QString::number(size) + " bytes, chunked") : "endless chunked",
                 qPrintable(failureText(outcome)), (long long)ms, (long long)idle, double(peak - idle) / 1024,
                 double(after - idle) / 1024);
-    return outcome.kind == FetchOutcome::Failed && after - idle < 100 * 1024 ? 0 : 1;
+    return outcome.kind == FetchOutcome::TooLarge && after - idle < 100 * 1024 ? 0 : 1;
 }
 
 } // namespace

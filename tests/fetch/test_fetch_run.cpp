@@ -85,6 +85,7 @@ private slots:
     void twoRoundsAsTheWindowRunsThem();
     void everyFailureGoesToStandardErrorOnce_data();
     void everyFailureGoesToStandardErrorOnce();
+    void lineThatOnlyReadsLikeAFailureIsNone();
     void rejectedPasswordEndsTheRun();
     void missingImageDirectoryIsToldAndTheRunGoesOn();
     void endlessRoundsGoOnPastARunsLast();
@@ -209,6 +210,22 @@ void TestFetchRun::everyFailureGoesToStandardErrorOnce()
     QVERIFY2(errors[0].startsWith("2024-05-01 12:00:01 KENX -- Failed "), qPrintable(errors[0]));
     QVERIFY(fetch.outLines().contains(errors[0]));
     QCOMPARE(files(images.path()), QStringList());
+}
+
+// The outcome makes a failure, not the words of a line.
+void TestFetchRun::lineThatOnlyReadsLikeAFailureIsNone()
+{
+    QTemporaryDir dir, images;
+    FetchConfig settings = config(images);
+    settings.rounds = "1";
+    const QString path = writeConfig(dir, settings, "\"KENX\"\r\n\"Albany -- Failed 404\"\r\n0\r\n");
+    FetchRig fetch;
+    FetchRun run(fetch.clock, fetch.log, path);
+    QCOMPARE(run.exec(), int(FetchDone));
+
+    QCOMPARE(fetch.errLines(), QStringList());
+    QVERIFY(fetch.outLines().contains("2024-05-01 12:00:00 Getting Albany -- Failed 404"));
+    QCOMPARE(files(images.path()), QStringList{"KENX1.gif"});
 }
 
 void TestFetchRun::rejectedPasswordEndsTheRun()

@@ -156,7 +156,7 @@ void TestHttps::certificateThatDoesNotVerifyFails()
     rig.cycle.run();
 
     QCOMPARE(rig.outcomes.size(), 2);
-    QCOMPARE(rig.outcomes[0].kind, FetchOutcome::Failed);
+    QCOMPARE(rig.outcomes[0].kind, FetchOutcome::Network);
     QCOMPARE(rig.display.lines.value(0), line);
     QCOMPARE(rig.display.lines.value(1), QString(line).replace("KENX", "KFFC"));
     QCOMPARE(rig.files(), QStringList());

@@ -166,7 +166,7 @@ void TestRetrieval::notModifiedRepeatsAndLinesAreReplaced()
     const QString lm = lastModified();
 
     QCOMPARE(rig.kinds().mid(3),
-             (QList<FetchOutcome::Kind>{FetchOutcome::NotModified, FetchOutcome::NotModified, FetchOutcome::Failed}));
+             (QList<FetchOutcome::Kind>{FetchOutcome::NotModified, FetchOutcome::NotModified, FetchOutcome::HttpStatus}));
     QCOMPARE(rig.display.lines, (QStringList{"KENX -- Repeat " + lm.right(12) + " #1",
                                              "KENXanb -- Repeat " + lm.right(12) + " #1", "KABRxn1 -- Failed 500"}));
     QCOMPARE(rig.files().size(), 3);
@@ -199,7 +199,7 @@ void TestRetrieval::rejectedPasswordEndsTheRound()
     rig.cycle.run();
 
     QCOMPARE(rig.kinds(),
-             (QList<FetchOutcome::Kind>{FetchOutcome::Stored, FetchOutcome::Failed, FetchOutcome::NotModified,
+             (QList<FetchOutcome::Kind>{FetchOutcome::Stored, FetchOutcome::HttpStatus, FetchOutcome::NotModified,
                                         FetchOutcome::Stored, FetchOutcome::Stored}));
     QCOMPARE(rig.display.accessDenials, 1);
     QCOMPARE(linesAfter401.size(), 2); // entry 3 was not fetched in round 1
@@ -214,28 +214,32 @@ void TestRetrieval::failuresKeepTheEntry_data()
     QTest::addColumn<QString>("misbehaviour");
     QTest::addColumn<bool>("closedPort");
     QTest::addColumn<QString>("line");
+    QTest::addColumn<FetchOutcome::Kind>("kind");
 
+    const FetchOutcome::Kind status = FetchOutcome::HttpStatus, network = FetchOutcome::Network,
+                             unsafe = FetchOutcome::UnsafePath;
     QTest::newRow("404") << "KZZZ"
-                         << "" << false << "KZZZ -- Failed 404";
+                         << "" << false << "KZZZ -- Failed 404" << status;
     QTest::newRow("500") << "KENX"
-                         << "mode=status&code=500" << false << "KENX -- Failed 500";
+                         << "mode=status&code=500" << false << "KENX -- Failed 500" << status;
     QTest::newRow("dropped connection") << "KENX"
-                                        << "mode=drop&at=request" << false << "KENX -- Failed closed";
+                                        << "mode=drop&at=request" << false << "KENX -- Failed closed" << network;
     QTest::newRow("dropped in the body") << "KENX"
-                                         << "mode=drop&at=body" << false << "KENX -- Failed closed";
+                                         << "mode=drop&at=body" << false << "KENX -- Failed closed" << network;
     QTest::newRow("over 64 MiB") << "KENX"
-                                 << "mode=huge" << false << "KENX -- Failed too large";
+                                 << "mode=huge" << false << "KENX -- Failed too large" << FetchOutcome::TooLarge;
     QTest::newRow("refused") << "KENX"
-                             << "" << true << "KENX -- Failed refused 127.0.0.1:%port"; // where it knocked
+                             << "" << true << "KENX -- Failed refused 127.0.0.1:%port" // where it knocked
+                             << network;
     // Unsafe paths are refused before any request.
     QTest::newRow("dot dot at the start") << "../KENX"
-                                          << "" << false << "../KENX -- Failed unsafe image path";
+                                          << "" << false << "../KENX -- Failed unsafe image path" << unsafe;
     QTest::newRow("dot dot after the prefix") << "KENXxyz/../../../../etc/passwd"
-                                              << "" << false << "KENXxyz -- Failed unsafe image path";
+                                              << "" << false << "KENXxyz -- Failed unsafe image path" << unsafe;
     QTest::newRow("encoded dot dot") << "KENXxyz/%2e%2e/%2E%2E/etc/passwd"
-                                     << "" << false << "KENXxyz -- Failed unsafe image path";
+                                     << "" << false << "KENXxyz -- Failed unsafe image path" << unsafe;
     QTest::newRow("path separator in the prefix") << "ab/KENX"
-                                                  << "" << false << "ab/KENX -- Failed unsafe file name";
+                                                  << "" << false << "ab/KENX -- Failed unsafe file name" << unsafe;
 }
 
 void TestRetrieval::failuresKeepTheEntry()
@@ -244,6 +248,7 @@ void TestRetrieval::failuresKeepTheEntry()
     QFETCH(QString, misbehaviour);
     QFETCH(bool, closedPort);
     QFETCH(QString, line);
+    QFETCH(FetchOutcome::Kind, kind);
     if (!misbehaviour.isEmpty())
         QCOMPARE(m_server.control("misbehave?path=" + path + "&" + misbehaviour), QByteArray("ok\n"));
     Rig rig(m_server.port);
@@ -257,7 +262,7 @@ void TestRetrieval::failuresKeepTheEntry()
     const QStringList outsideBefore = outside.entryList({"KENX*"});
     rig.cycle.run();
 
-    QCOMPARE(rig.outcomes[0].second.kind, FetchOutcome::Failed);
+    QCOMPARE(rig.outcomes[0].second.kind, kind);
     QCOMPARE(rig.display.lines[0], QString(line).replace("%port", QString::number(rig.file.Port)));
     QCOMPARE(rig.entry(1).LastModified, QString());
     QCOMPARE(rig.entry(1).SequenceNumber, qint16(1));
@@ -314,7 +319,7 @@ void TestRetrieval::bodiesAreJudged_data()
     QTest::addColumn<int>("size");      // of the stored file; -1 the picture, 0 none
     QTest::addColumn<bool>("timeKept"); // the entry takes the reply's Last-Modified (only when stored)
 
-    const FetchOutcome::Kind failed = FetchOutcome::Failed, stored = FetchOutcome::Stored;
+    const FetchOutcome::Kind stored = FetchOutcome::Stored;
     QTest::newRow("exactly 1000 bytes") << "mode=size1000" << FetchOutcome::TooShort
                                         << "KENX -- Failed too short (1000 bytes)" << 0 << false;
     QTest::newRow("1001 bytes") << "mode=size1001" << stored << "KENX ... LM -  #1" << 1001 << true;
@@ -324,13 +329,13 @@ void TestRetrieval::bodiesAreJudged_data()
                             << false;
     QTest::newRow("HTML page with status 200")
         << "mode=nongif&bytes=5000" << FetchOutcome::NotAnImage << "KENX -- Failed not a GIF87 picture" << 0 << false;
-    QTest::newRow("compressed") << "mode=gzip" << failed << "KENX -- Failed compressed reply" << 0 << false;
+    QTest::newRow("compressed") << "mode=gzip" << FetchOutcome::Compressed << "KENX -- Failed compressed reply" << 0 << false;
     QTest::newRow("closed early without Content-Length")
         << "mode=nocontentlength&bytes=1500" << FetchOutcome::Incomplete << "KENX -- Failed incomplete picture" << 0
         << false;
     QTest::newRow("Content-Length shorter than the picture")
         << "mode=cut&bytes=1200" << FetchOutcome::Incomplete << "KENX -- Failed incomplete picture" << 0 << false;
-    QTest::newRow("endless chunked body") << "mode=chunked" << failed << "KENX -- Failed too large" << 0 << false;
+    QTest::newRow("endless chunked body") << "mode=chunked" << FetchOutcome::TooLarge << "KENX -- Failed too large" << 0 << false;
 }
 
 // Every reply ends in a status line that says what became of it.
@@ -379,7 +384,7 @@ void TestRetrieval::timeStampNamesAndTheirAbandon()
     const QString lm = lastModified();
     const QString hhmm = lm.mid(lm.indexOf(':') - 2, 2) + lm.mid(lm.indexOf(':') + 1, 2);
 
-    QCOMPARE(rig.kinds(), (QList<FetchOutcome::Kind>{FetchOutcome::Stored, FetchOutcome::Abandoned}));
+    QCOMPARE(rig.kinds(), (QList<FetchOutcome::Kind>{FetchOutcome::Stored, FetchOutcome::NoTimeInLastModified}));
     QCOMPARE(rig.files(), QStringList{"KENXanb_" + hhmm + ".gif"});
     QCOMPARE(rig.entry(1).SequenceNumber, qint16(2)); // still advances
     // The first reply's Last-Modified did not leak into the second.
@@ -409,7 +414,7 @@ void TestRetrieval::fileErrorsNameTheFile()
         QVERIFY(QDir(rig.images.path()).mkdir(directory));
     rig.cycle.run();
 
-    QCOMPARE(rig.kinds().first(), FetchOutcome::Failed);
+    QCOMPARE(rig.kinds().first(), FetchOutcome::WriteFailed);
     QVERIFY2(rig.display.lines[0].startsWith(line), qPrintable(rig.display.lines[0]));
     QVERIFY(rig.display.lines[0].size() > QString("KENX -- Failed cannot write KENX1.gif: ").size());
     QCOMPARE(rig.display.progress.last(), 0);
@@ -550,7 +555,7 @@ void TestRetrieval::fullDiskStoresNothingAndRecordsNothing()
     QString lineAfterTheFailure;
     SelectionEntry entryAfterTheFailure;
     rig.afterFetch = [&](qint16, const FetchOutcome &outcome) {
-        if (outcome.kind != FetchOutcome::Failed)
+        if (outcome.kind != FetchOutcome::WriteFailed)
             return;
         wholeAfterTheFailure = std::all_of(files.begin(), files.end(), [&](const QString &file) {
             return readFile(disk.path() + file) == file.toLatin1();
@@ -562,8 +567,8 @@ void TestRetrieval::fullDiskStoresNothingAndRecordsNothing()
     rig.cycle.run();
 
     const QString reason = "cannot write " + name + ": " + systemReason(ENOSPC);
-    QCOMPARE(rig.kinds(), (QList<FetchOutcome::Kind>{FetchOutcome::Failed, FetchOutcome::Stored}));
-    QCOMPARE(rig.outcomes[0].second.reason, reason);
+    QCOMPARE(rig.kinds(), (QList<FetchOutcome::Kind>{FetchOutcome::WriteFailed, FetchOutcome::Stored}));
+    QCOMPARE(rig.outcomes[0].second.detail, reason);
     QCOMPARE(lineAfterTheFailure, "KENX -- Failed " + reason);
     QCOMPARE(entryAfterTheFailure.SequenceNumber, qint16(10));
     QCOMPARE(entryAfterTheFailure.LastModified, QString());

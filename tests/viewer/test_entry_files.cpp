@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+using namespace stormtap;
 using namespace stormtap::viewer;
 
 // The files a test lays out: a name and its time of last change in minutes
@@ -29,20 +30,13 @@ void TestEntryFiles::namesOfAnEntry_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("number");
     QTest::addColumn<bool>("timeStamp");
-    QTest::newRow("sequential 1") << "KENXanb"
-                                  << "KENXanb1.gif" << 1 << false;
-    QTest::newRow("sequential 9") << "KENXanb"
-                                  << "KENXanb9.gif" << 9 << false;
-    QTest::newRow("start number 0 takes no part") << "KENXanb"
-                                                  << "KENXanb0.gif" << 0 << false;
     QTest::newRow("two digits are no sequence") << "KENXanb"
                                                 << "KENXanb10.gif" << 0 << false;
-    QTest::newRow("time stamp") << "KENXanb"
-                                << "KENXanb_0812.gif" << 0 << true;
-    QTest::newRow("time cut to three") << "KENXanb"
-                                       << "KENXanb_075.gif" << 0 << true;
-    QTest::newRow("time cut to the hour") << "KENX"
-                                          << "KENX_07.gif" << 0 << true;
+    // Only four characters of time are ever written.
+    QTest::newRow("three characters are no time") << "KENXanb"
+                                                  << "KENXanb_075.gif" << 0 << false;
+    QTest::newRow("the hour alone is no time") << "KENX"
+                                               << "KENX_07.gif" << 0 << false;
     QTest::newRow("one character is no time") << "KENX"
                                               << "KENX_7.gif" << 0 << false;
     QTest::newRow("five characters are no time") << "KENX"
@@ -126,13 +120,14 @@ void TestEntryFiles::missingFolderHasNoFiles()
 void TestEntryFiles::prefixesAreDiscovered()
 {
     QTemporaryDir dir;
-    // KLOT_12 reads as a time stamp of KLOT, not as file 2 of KLOT_1; KENXanbv
-    // is longer than any prefix.
+    // KL_1232 reads as a time stamp of KL, not as file 2 of KL_123; KFFC_07 has
+    // no time of four characters, so it is file 7 of KFFC_0; KENXanbv is longer
+    // than any prefix.
     for (const char *name : {"KENX1.gif", "KENX2.gif", "KENXanb9.gif", "KOKX_0812.gif", "KFFC_07.gif", "notes.txt",
-                             "picture.gif", "KENX0.gif", "KLOT_12.gif", "KENXanbv1.gif"})
+                             "picture.gif", "KENX0.gif", "KL_1232.gif", "KENXanbv1.gif"})
         QVERIFY(writeFile(dir.filePath(QLatin1String(name)), "GIF87a"));
     QCOMPARE(discoverPrefixes(listImageDirectory(dir.path())),
-             (QStringList{"KENX", "KENXanb", "KFFC", "KLOT", "KOKX"}));
+             (QStringList{"KENX", "KENXanb", "KFFC_0", "KL", "KOKX"}));
 }
 
 QTEST_GUILESS_MAIN(TestEntryFiles)

@@ -2,6 +2,7 @@
 #include "LoopGifWriter.h"
 #include "PictureDecoder.h"
 #include "Pictures.h"
+#include "retrieval/WholePicture.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -72,9 +73,9 @@ void TestViewerPictures::hugeFileIsNotRead()
     QFile file(dir.filePath(QStringLiteral("KENX1.gif")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     QVERIFY(file.write("GIF87a") == 6);
-    QVERIFY(file.resize(LargestPicture + 1)); // sparse: nothing is written
+    QVERIFY(file.resize(stormtap::LargestPictureBytes + 1)); // sparse: nothing is written
     file.close();
-    QCOMPARE(decodePicture(file.fileName()).problem, QStringLiteral("too large for a radar picture (16 MB)"));
+    QCOMPARE(decodePicture(file.fileName()).problem, QStringLiteral("too large for a radar picture (64 MB)"));
     QCOMPARE(decodePicture(dir.path()).problem, QStringLiteral("not a file"));
 }
 

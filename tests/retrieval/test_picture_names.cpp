@@ -1,0 +1,83 @@
+#include "retrieval/PictureNames.h"
+#include "retrieval/WholePicture.h"
+
+#include <QtTest>
+
+using namespace stormtap;
+
+// The fetch names its pictures and the viewer finds them by the same rules:
+// every name made here is read back as what it was made from.
+class TestPictureNames : public QObject {
+    Q_OBJECT
+private slots:
+    void namesReadBackAsWritten_data();
+    void namesReadBackAsWritten();
+    void wholePictures_data();
+    void wholePictures();
+};
+
+void TestPictureNames::namesReadBackAsWritten_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<int>("sequence");        // used when lastModified is empty
+    QTest::addColumn<QString>("lastModified"); // a time-stamp name
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("number"); // the sequential number read back, 0 for none
+    QTest::addColumn<bool>("timeStamp");
+    QTest::newRow("sequential 1") << "KENXanb" << 1 << "" << "KENXanb1.gif" << 1 << false;
+    QTest::newRow("sequential 3") << "KENX" << 3 << "" << "KENX3.gif" << 3 << false;
+    QTest::newRow("sequential 9") << "KENXanb" << 9 << "" << "KENXanb9.gif" << 9 << false;
+    QTest::newRow("past 9 is file 9") << "KENX" << 10 << "" << "KENX9.gif" << 9 << false;
+    QTest::newRow("largest is file 9") << "KENX" << 32767 << "" << "KENX9.gif" << 9 << false;
+    QTest::newRow("start number 0 takes no part") << "KENXanb" << 0 << "" << "KENXanb0.gif" << 0 << false;
+    QTest::newRow("start 0 of a short prefix") << "KENX" << 0 << "" << "KENX0.gif" << 0 << false;
+    QTest::newRow("time stamp") << "KENXanb" << 0 << "Tue, 15 Nov 1994 08:12:31 GMT" << "KENXanb_0812.gif" << 0
+                                << true;
+    QTest::newRow("RFC 1123") << "KENX" << 0 << "Tue, 15 Nov 1994 08:12:31 GMT" << "KENX_0812.gif" << 0 << true;
+    QTest::newRow("only the time") << "KENX" << 0 << "23:59" << "KENX_2359.gif" << 0 << true;
+    // KENX_0812 is also file 2 of KENX_081: each prefix reads its own kind.
+    QTest::newRow("time stamp ending in a digit") << "KENX_081" << 2 << "" << "KENX_0812.gif" << 2 << false;
+}
+
+void TestPictureNames::namesReadBackAsWritten()
+{
+    QFETCH(QString, prefix);
+    QFETCH(int, sequence);
+    QFETCH(QString, lastModified);
+    QFETCH(QString, name);
+    QFETCH(int, number);
+    QFETCH(bool, timeStamp);
+    const QString written =
+        lastModified.isEmpty() ? sequentialName(prefix, qint16(sequence)) : timeStampName(prefix, lastModified);
+    QCOMPARE(written, name);
+    QCOMPARE(sequentialNumber(prefix, written), number);
+    QCOMPARE(isTimeStampName(prefix, written), timeStamp);
+    QCOMPARE(isEntryFileName(prefix, written), number > 0 || timeStamp);
+}
+
+void TestPictureNames::wholePictures_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<qsizetype>("storedFrom"); // where the fetch would store from
+    QTest::addColumn<bool>("gifHeader");
+    QTest::addColumn<bool>("trailer");
+    QTest::newRow("GIF87a picture") << QByteArray("GIF87a...;") << qsizetype(0) << true << true;
+    QTest::newRow("GIF89a: shown, not stored") << QByteArray("GIF89a...;") << qsizetype(-1) << true << true;
+    QTest::newRow("picture after other bytes") << QByteArray("xxGIF87a..;") << qsizetype(2) << false << true;
+    QTest::newRow("cut short") << QByteArray("GIF87a...") << qsizetype(0) << true << false;
+    QTest::newRow("empty") << QByteArray() << qsizetype(-1) << false << false;
+}
+
+void TestPictureNames::wholePictures()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(qsizetype, storedFrom);
+    QFETCH(bool, gifHeader);
+    QFETCH(bool, trailer);
+    QCOMPARE(storedSignatureStart(bytes), storedFrom);
+    QCOMPARE(hasGifHeader(bytes), gifHeader);
+    QCOMPARE(endsWithTrailer(bytes), trailer);
+}
+
+QTEST_GUILESS_MAIN(TestPictureNames)
+#include "test_picture_names.moc"
