@@ -99,7 +99,8 @@ int FetchRun::exec()
         m_log.info(QStringLiteral("Stopped by ") + m_stoppedBy);
         return FetchDone;
     }
-    m_log.info(QStringLiteral("Finished after %1 rounds").arg(m_state.RoundNumber));
+    m_log.info(m_state.RoundNumber == 1 ? QStringLiteral("Finished after 1 round")
+                                        : QStringLiteral("Finished after %1 rounds").arg(m_state.RoundNumber));
     return m_lastRoundFailed ? FetchLastRoundFailed : FetchDone;
 }
 

@@ -428,6 +428,7 @@ void TestFetchProgram::failedLastRoundExits4()
     QCOMPARE(finished.exitCode, exitCode);
     QVERIFY2(finished.out.contains(summary), finished.out.constData());
     QCOMPARE(finished.err.contains(" KENX -- Failed "), serverStopped);
+    QVERIFY2(finished.out.contains(" Finished after 1 round\n"), finished.out.constData());
 }
 
 // Whatever a server puts in its Last-Modified, standard output stays text:
