@@ -9,8 +9,12 @@ namespace stormtap {
 
 LoadedCatalogue loadCatalogue(const QString &path, State &state, MissingSitesFile missing)
 {
-    if (missing == MissingSitesFile::Leave && !QFileInfo::exists(path))
-        return {};
+    if (missing != MissingSitesFile::Create && !QFileInfo::exists(path)) {
+        if (missing == MissingSitesFile::Leave)
+            return {};
+        readCatalogue(QByteArray(), state);
+        return {QStringLiteral("Cannot read %1: there is no such file").arg(QDir::toNativeSeparators(path)), false};
+    }
     SitesFile sites = openSitesFile(path);
     const QString readProblem = readCatalogue(sites.bytes, state);
     // The file's own problem is the cause; what its contents lack only counts

@@ -2,6 +2,7 @@
 
 #include "MessageBox.h"
 #include "catalogue/CatalogueFile.h"
+#include "config/ConfigLocation.h"
 #include "frmMain.h"
 
 #include <QDir>
@@ -33,7 +34,12 @@ std::unique_ptr<frmMain> startUp(State &state, const QString &programDirectory)
     auto window = std::make_unique<frmMain>(state);
     window->emptySiteList();
 
-    const LoadedCatalogue sites = loadCatalogue(sitesPath, state, MissingSitesFile::Create);
+    // An installed program's directory is never written: there a missing file
+    // is only reported.
+    const MissingSitesFile missing = inSystemPrefix(state.ProgramDirectory, systemPrefixes())
+                                         ? MissingSitesFile::Report
+                                         : MissingSitesFile::Create;
+    const LoadedCatalogue sites = loadCatalogue(sitesPath, state, missing);
     // One message for one cause: a file that could not be made or read is
     // reported as such, an empty one made in place of a missing one is
     // explained; the next start finds that file and says nothing.

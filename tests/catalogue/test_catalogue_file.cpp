@@ -37,8 +37,12 @@ void TestCatalogueFile::loads_data()
 
     const auto create = MissingSitesFile::Create;
     const auto leave = MissingSitesFile::Leave;
+    const auto report = MissingSitesFile::Report;
     QTest::newRow("missing, made empty") << Found::Missing << create << -1 << true << QString();
     QTest::newRow("missing, left alone") << Found::Missing << leave << 7 << false << QString();
+    QTest::newRow("missing where nothing is written")
+        << Found::Missing << report << -1 << false << "Cannot read %1: there is no such file";
+    QTest::newRow("sites read where nothing is written") << Found::Sites << report << 1 << false << QString();
     QTest::newRow("sites read") << Found::Sites << create << 1 << false << QString();
     QTest::newRow("sites read without making") << Found::Sites << leave << 1 << false << QString();
     QTest::newRow("half a site keeps the first")
