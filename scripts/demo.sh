@@ -14,7 +14,8 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLAT
   exit 1
 fi
 
-demo=$PWD/$build/demo
+# The build folder may be given relative to the repository or absolute.
+demo=$(cd "$build" && pwd)/demo
 mkdir -p "$demo/images"
 cp "$build/stormtap/stormtap" "$demo/"
 cp app/data/SITES.DAT "$demo/"
