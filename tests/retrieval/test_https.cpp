@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "OneRoundSettings.h"
 #include "RadarServer.h"
 #include "RecordingDisplay.h"
 #include "TestCertificates.h"
@@ -15,16 +16,8 @@ namespace {
 
 // One run of one round over the entries `paths` against `server`.
 struct Rig {
-    explicit Rig(const QString &server, int port)
+    explicit Rig(const QString &server, int port) : file(oneRoundSettings(server, port, images.path()))
     {
-        file.Server = server;
-        file.Port = port;
-        file.UserName = "demo";
-        file.Password = "secret";
-        file.RefreshMinutes = 3;
-        file.LoopCount = 1;
-        file.NamingMode = 1;
-        file.ImageDirectory = images.path() + QDir::separator();
         cycle.onFetchEnded = [this](qint16, const FetchOutcome &outcome) { outcomes << outcome; };
     }
     void load()
@@ -36,9 +29,9 @@ struct Rig {
     }
     QStringList files() const { return QDir(images.path()).entryList(QDir::Files, QDir::Name); }
 
+    QTemporaryDir images; // before `file`, which names it
     Settings file;
     QStringList paths{"KENX"};
-    QTemporaryDir images;
     State state;
     FakeClock clock;
     RecordingDisplay display;

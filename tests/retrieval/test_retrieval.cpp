@@ -1,4 +1,5 @@
 #include "FakeClock.h"
+#include "OneRoundSettings.h"
 #include "RadarServer.h"
 #include "RecordingDisplay.h"
 #include "SmallFileSystem.h"
@@ -19,16 +20,8 @@ namespace {
 // One retrieval with its own state, clock, screen and image directory; the
 // "GLAVEN.CFG" it loads at the start of a run is `file` and `paths`.
 struct Rig {
-    explicit Rig(quint16 port)
+    explicit Rig(quint16 port) : file(oneRoundSettings("127.0.0.1", port, images.path()))
     {
-        file.Server = "127.0.0.1";
-        file.Port = port;
-        file.UserName = "demo";
-        file.Password = "secret";
-        file.RefreshMinutes = 3;
-        file.LoopCount = 1;
-        file.NamingMode = 1;
-        file.ImageDirectory = images.path() + QDir::separator();
         cycle.onFetchEnded = [this](qint16 current, const FetchOutcome &outcome) {
             outcomes << qMakePair(current, outcome);
             if (afterFetch)
@@ -61,10 +54,10 @@ struct Rig {
     }
     SelectionEntry &entry(int i) { return state.Selections[i]; }
 
+    QTemporaryDir images; // before `file`, which names it
     Settings file;
     QStringList paths;
     qint16 startWith = 1;
-    QTemporaryDir images;
     State state;
     FakeClock clock;
     RecordingDisplay display;
