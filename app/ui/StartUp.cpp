@@ -1,8 +1,8 @@
 #include "StartUp.h"
 
+#include "ConfigController.h"
 #include "MessageBox.h"
 #include "catalogue/CatalogueFile.h"
-#include "config/ConfigLocation.h"
 #include "frmMain.h"
 
 #include <QDir>
@@ -19,7 +19,7 @@ QString missingSitesNotice(const QString &sitesPath)
 }
 } // namespace
 
-std::unique_ptr<frmMain> startUp(State &state, const QString &programDirectory)
+std::unique_ptr<frmMain> startUp(State &state, const QString &programDirectory, const QStringList &systemPrefixes)
 {
     state.EntryCount = 0;
     state.LastSiteIndex = 0;
@@ -32,13 +32,13 @@ std::unique_ptr<frmMain> startUp(State &state, const QString &programDirectory)
     const QString sitesPath = state.ProgramDirectory + QStringLiteral("SITES.DAT");
 
     auto window = std::make_unique<frmMain>(state);
+    window->config()->setSystemPrefixes(systemPrefixes);
     window->emptySiteList();
 
     // An installed program's directory is never written: there a missing file
     // is only reported.
-    const MissingSitesFile missing = inSystemPrefix(state.ProgramDirectory, systemPrefixes())
-                                         ? MissingSitesFile::Report
-                                         : MissingSitesFile::Create;
+    const MissingSitesFile missing =
+        inSystemPrefix(state.ProgramDirectory, systemPrefixes) ? MissingSitesFile::Report : MissingSitesFile::Create;
     const LoadedCatalogue sites = loadCatalogue(sitesPath, state, missing);
     // One message for one cause: a file that could not be made or read is
     // reported as such, an empty one made in place of a missing one is

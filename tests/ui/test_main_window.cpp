@@ -33,6 +33,7 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
     void startsWithMissingSitesFile();
+    void installedProgramDirectoryIsNeverWritten();
     void startsWithSortedSiteList();
     void reportsBrokenSitesFileAndStarts();
     void hasTheDesignLayout();
@@ -63,6 +64,24 @@ void TestMainWindow::startsWithMissingSitesFile()
     QCOMPARE(fixture.state.EntryCount, 0);
     QCOMPARE(fixture.state.settings.Server, QString());
     QCOMPARE(fixture.state.RequestTimeoutSeconds, 60);
+}
+
+// Installed below a system prefix (the program's folder stands for /usr here),
+// a missing SITES.DAT is reported, not made.
+void TestMainWindow::installedProgramDirectoryIsNeverWritten()
+{
+    WindowFixture fixture(ThreeSites);
+    QVERIFY(QFile::remove(fixture.dir.filePath("SITES.DAT")));
+    fixture.messages.clear();
+    fixture.window = startUp(fixture.state, fixture.dir.path(), {fixture.dir.path()});
+    QVERIFY(!QFileInfo::exists(fixture.dir.filePath("SITES.DAT")));
+    QCOMPARE(int(fixture.state.LastSiteIndex), -1);
+    QCOMPARE(fixture.messages.size(), size_t(1));
+    QVERIFY2(fixture.messages[0].text.startsWith(
+                 "Cannot read " + QDir::toNativeSeparators(fixture.dir.filePath("SITES.DAT")) +
+                 ": there is no such file\nThe program starts with an empty catalogue."),
+             qPrintable(fixture.messages[0].text));
+    QCOMPARE(QDir(fixture.dir.path()).entryList(QDir::Files), QStringList{});
 }
 
 void TestMainWindow::startsWithSortedSiteList()
