@@ -76,8 +76,6 @@ QString storeImageFile(const QString &directory, const QString &name, const QStr
     const auto cannotWrite = [&](int systemError) {
         return QStringLiteral("cannot write %1: %2").arg(name, systemReason(systemError));
     };
-    // What a writer killed mid-write left here goes before a new one is made.
-    removeLeftoverTemporaryFiles(directory);
     QByteArray temporary;
     const int fd = createTemporaryImageFile(directory, &temporary);
     if (fd < 0)

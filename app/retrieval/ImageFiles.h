@@ -36,9 +36,8 @@ QString buildImageFileName(quint8 namingMode, const QString &prefix, qint16 sequ
 // are the older files rotated (when `rotate`) and the picture moved into place.
 // So a failed write (a full disk, a missing directory) leaves every file as it
 // was, and a file of that name that is a symbolic link is replaced as a link,
-// never written through. Temporary files that writers killed mid-write left in
-// the directory are removed first (removeLeftoverTemporaryFiles). Empty when
-// stored, else "cannot write <name>: <system reason>" (or the rotation's reason).
+// never written through. (What writers killed mid-write left there goes at the
+// start of the next round: removeLeftoverTemporaryFiles.) Empty when stored, else "cannot write <name>: <system reason>" (or the rotation's reason).
 QString storeImageFile(const QString &directory, const QString &name, const QString &prefix, bool rotate,
                        const QByteArray &bytes);
 

@@ -1,6 +1,8 @@
 #include "RetrievalCycle.h"
 
 #include "RetrievalDisplay.h"
+#include "TemporaryImageFiles.h"
+#include "config/ImageDirectory.h"
 #include "state/Counters.h"
 
 #include <QLocale>
@@ -103,6 +105,11 @@ void RetrievalCycle::run()
 
 void RetrievalCycle::startRound()
 {
+    // What a writer killed mid-write left in the image directory goes before
+    // this round writes there: once a round, since it lists the whole folder.
+    const QString directory = imageDirectoryPath(m_state.settings.ImageDirectory, m_state.ProgramDirectory);
+    if (!directory.isEmpty())
+        removeLeftoverTemporaryFiles(directory);
     m_state.EntryIndex = 1;
     const qint64 period = refreshMs(m_state.settings.RefreshMinutes);
     m_state.NextCheckTime = m_waiter.now() + period;

@@ -2,6 +2,7 @@
 #include "SystemText.h"
 #include "TestFiles.h"
 #include "retrieval/ImageFiles.h"
+#include "retrieval/TemporaryImageFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -311,7 +312,8 @@ void TestImageFiles::leftoverTemporaryFilesGoWithTheNextStore_data()
 }
 
 // A writer killed between its write and its rename leaves a temporary file; the
-// next picture stored in that directory removes it, and nothing else.
+// next round's tidying of that directory removes it, and nothing else, and the
+// next picture is stored beside what stays.
 void TestImageFiles::leftoverTemporaryFilesGoWithTheNextStore()
 {
     QFETCH(QString, name);
@@ -333,6 +335,7 @@ void TestImageFiles::leftoverTemporaryFilesGoWithTheNextStore()
     else
         planted.close();
 
+    removeLeftoverTemporaryFiles(directory);
     const QString problem = storeImageFile(directory, "KENX1.gif", "KENX", false, "GIF87a-new");
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QStringList expected{"KENX1.gif"};
