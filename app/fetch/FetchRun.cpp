@@ -1,6 +1,7 @@
 #include "FetchRun.h"
 
 #include "FetchLog.h"
+#include "IdleMemory.h"
 #include "config/ConfigReader.h"
 #include "config/ImageDirectory.h"
 #include "config/ServerAddress.h"
@@ -8,30 +9,13 @@
 #include <QDir>
 #include <QTimer>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace stormtap {
-
-namespace {
-
-// The fetcher waits minutes between rounds: what a round freed goes back to the
-// system instead of staying in the allocator's free lists.
-void releaseFreedMemory()
-{
-#ifdef __GLIBC__
-    malloc_trim(0);
-#endif
-}
-
-} // namespace
 
 FetchRun::FetchRun(Clock &clock, FetchLog &log, const QString &configPath)
     : m_log(log), m_configPath(configPath), m_display(m_state, clock, log), m_cycle(m_state, clock, m_display, {}),
       m_resume(log)
 {
-    m_cycle.onFetchEnded = [this](qint16 current, const FetchOutcome &outcome) { fetchEnded(current, outcome); };
+    m_cycle.onFetchEnded = [this](qint16, const FetchOutcome &outcome) { fetchEnded(outcome); };
     m_cycle.onRoundEnded = [this] { roundEnded(); };
 }
 
@@ -119,12 +103,11 @@ void FetchRun::stop(const QString &why)
     m_cycle.stop();
 }
 
-void FetchRun::fetchEnded(qint16 current, const FetchOutcome &outcome)
+void FetchRun::fetchEnded(const FetchOutcome &outcome)
 {
     m_round.count(outcome);
-    // A kill loses at most the fetch in progress.
     if (outcome.kind == FetchOutcome::Stored)
-        m_resume.save(m_state);
+        m_resume.pictureStored(m_state);
     if (m_display.accessWasDenied() && m_exitStatus == FetchDone) {
         // Every later round would be refused as well: a person must fix them.
         m_exitStatus = FetchAccessDenied;
@@ -132,13 +115,14 @@ void FetchRun::fetchEnded(qint16 current, const FetchOutcome &outcome)
                                      "Stormtap's Setup page and start stormtap-fetch again."));
         m_cycle.stop();
     }
-    // A moment later the round's replies and its network thread are gone too.
-    if (current == m_state.EntryCount)
-        QTimer::singleShot(1000, [] { releaseFreedMemory(); });
 }
 
 void FetchRun::roundEnded()
 {
+    // The fetcher waits minutes between rounds: a moment after a round, once
+    // its replies are gone, it holds only what waiting needs.
+    QTimer::singleShot(1000, [] { releaseIdleMemory(); });
+    m_resume.save(m_state);
     m_log.info(m_round.text(m_state.RoundNumber));
     m_lastRoundFailed = m_round.failed > 0;
     m_round = RoundSummary();

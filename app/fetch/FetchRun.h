@@ -55,7 +55,7 @@ public:
 private:
     QString loadConfigFile();
     bool goesOn() const;
-    void fetchEnded(qint16 current, const FetchOutcome &outcome);
+    void fetchEnded(const FetchOutcome &outcome);
     void roundEnded();
 
     State m_state;

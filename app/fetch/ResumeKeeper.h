@@ -2,7 +2,9 @@
 
 #include "ResumeRecord.h"
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QTimer>
 
 namespace stormtap {
 
@@ -14,11 +16,16 @@ struct State;
 // cannot be read or saved costs the next run its head start, never this run.
 class ResumeKeeper {
 public:
-    explicit ResumeKeeper(FetchLog &log) : m_log(log) {}
+    explicit ResumeKeeper(FetchLog &log);
 
     // After GLAVEN.CFG has been loaded into `state`.
     void resume(State &state, const QString &configPath, const QString &imageDirectory);
-    // After every stored picture and when the run ends.
+    // After a stored picture: saved at once, or, when pictures come faster than
+    // one a second (side by side), a second after the last save, so that a round
+    // of a thousand pictures does not write the whole record a thousand times.
+    // A kill then loses at most that second's record, never a picture.
+    void pictureStored(const State &state);
+    // At the end of a round and of the run: saved at once.
     void save(const State &state);
 
 private:
@@ -27,6 +34,9 @@ private:
     QString m_configPath;
     QString m_imageDirectory;
     bool m_saveFailed = false; // told once, until a save succeeds again
+    QElapsedTimer m_sinceSave;
+    QTimer m_pendingSave;
+    const State *m_pendingState = nullptr;
 };
 
 } // namespace stormtap
