@@ -6,8 +6,8 @@
 
 namespace stormtap {
 
-// What a retrieval shows and starts on the window. The window implements it;
-// tests record it.
+// What a retrieval shows and starts: the window's retrieval screen implements
+// it, stormtap-fetch prints it, tests record it.
 class RetrievalDisplay {
 public:
     virtual ~RetrievalDisplay() = default;
