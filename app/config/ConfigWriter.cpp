@@ -7,13 +7,10 @@
 
 #include <QDir>
 #include <QLocale>
-#include <QSaveFile>
+#include "files/SafeWrite.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstring>
-#include <unistd.h>
 
 namespace stormtap {
 
@@ -161,20 +158,8 @@ QString writeConfig(const QString &path, const ConfigFields &fields, const State
         return QStringLiteral("Cannot save %1: %2.").arg(shownPath, special);
 
     const QByteArray bytes = configBytes(fields, *savedPort(fields), state);
-    // Unbuffered, so that a full disk fails the write itself: a buffered
-    // QSaveFile can commit an empty file after its flush failed. Synced before
-    // it replaces the earlier file, as some file systems report a full disk
-    // only then.
-    QSaveFile file(path);
-    QString reason;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) || file.write(bytes) != bytes.size() ||
-        !file.flush())
-        reason = file.errorString();
-    else if (::fsync(file.handle()) != 0)
-        reason = QString::fromLocal8Bit(std::strerror(errno));
-    else if (!file.commit())
-        reason = file.errorString();
+    const QString reason =
+        writeFileSafely(path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!reason.isEmpty()) // the earlier file stays as it was
         return QStringLiteral("Cannot save %1: %2.").arg(shownPath, reason);
     return {};

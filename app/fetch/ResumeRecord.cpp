@@ -9,13 +9,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include "files/SafeWrite.h"
 
 #include <optional>
 
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
 
 namespace stormtap {
 
@@ -122,17 +119,7 @@ QString writeResumeRecord(const QString &path, const ResumeRecord &record)
     const QString special = specialFileProblem(path);
     if (!special.isEmpty())
         return QStringLiteral("Cannot save %1: %2.").arg(shown, special);
-    // Unbuffered and synced, as GLAVEN.CFG is: a full disk fails the write, never
-    // the commit of an empty file.
-    const QByteArray bytes = recordBytes(record);
-    QSaveFile file(path);
-    QString reason;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || file.write(bytes) != bytes.size() || !file.flush())
-        reason = file.errorString();
-    else if (::fsync(file.handle()) != 0)
-        reason = QString::fromLocal8Bit(std::strerror(errno));
-    else if (!file.commit())
-        reason = file.errorString();
+    const QString reason = writeFileSafely(path, recordBytes(record));
     if (!reason.isEmpty())
         return QStringLiteral("Cannot save %1: %2.").arg(shown, reason);
     return QString();

@@ -1,12 +1,11 @@
 #include "LoopGifWriter.h"
 
 #include <QDir>
-#include <QSaveFile>
+#include "files/SafeWrite.h"
 
 #include <gif_lib.h>
 
 #include <algorithm>
-#include <cstring>
 #include <memory>
 
 namespace stormtap::viewer {
@@ -130,19 +129,9 @@ bool saveLoopGif(const QString &path, const std::vector<LoopFrame> &frames, QStr
     if (bytes.isEmpty())
         return false;
     const QString shown = QDir::toNativeSeparators(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = QStringLiteral("Cannot write %1: %2.").arg(shown, file.errorString());
-        return false;
-    }
-    // Flushed before the commit, so that a full disk shows here and not as an empty file.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        *error = QStringLiteral("Cannot write %1: %2.").arg(shown, file.errorString());
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        *error = QStringLiteral("Cannot write %1: %2.").arg(shown, file.errorString());
+    const QString reason = writeFileSafely(path, bytes);
+    if (!reason.isEmpty()) {
+        *error = QStringLiteral("Cannot write %1: %2.").arg(shown, reason);
         return false;
     }
     return true;

@@ -17,7 +17,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QSaveFile>
+#include "files/SafeWrite.h"
 #include <QSlider>
 
 namespace stormtap::viewer {
@@ -243,10 +243,9 @@ bool LoopView::saveFrame(const QString &path)
     const QImage &image = m_model.frameImage(m_current);
     const QImage frame = m_timeOnFrames->isChecked() ? withTimeLabel(image, frameFile(m_current).written) : image;
     const QString shown = QDir::toNativeSeparators(path);
-    QSaveFile file(path);
-    // The encoder writes through the file; its flush shows a full disk before the commit.
-    if (!file.open(QIODevice::WriteOnly) || !frame.save(&file, "PNG") || !file.flush() || !file.commit()) {
-        emit message(QStringLiteral("Cannot write %1: %2.").arg(shown, file.errorString()));
+    const QString reason = writeFileSafely(path, [&frame](QIODevice &file) { return frame.save(&file, "PNG"); });
+    if (!reason.isEmpty()) {
+        emit message(QStringLiteral("Cannot write %1: %2.").arg(shown, reason));
         return false;
     }
     emit message(QStringLiteral("Saved frame %1 to %2").arg(m_current + 1).arg(shown));
