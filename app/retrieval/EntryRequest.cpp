@@ -1,20 +1,20 @@
 #include "EntryRequest.h"
 
-#include "Http1.h"
 #include "config/ServerAddress.h"
 
 namespace stormtap {
 
-bool setUpEntryRequest(HTTP1 &http, const Settings &settings, const SelectionEntry &entry)
+std::optional<HttpRequest> entryRequest(const Settings &settings, const SelectionEntry &entry)
 {
     const QString url = imageRequestUrl(settings, entry.ImagePath);
     if (url.isEmpty())
-        return false;
-    http.URL = url;
-    http.IfModifiedSince = entry.LastModified;
-    http.UserName = settings.UserName;
-    http.Password = settings.Password;
-    return true;
+        return std::nullopt;
+    HttpRequest request;
+    request.url = url;
+    request.ifModifiedSince = entry.LastModified;
+    request.userName = settings.UserName;
+    request.password = settings.Password;
+    return request;
 }
 
 } // namespace stormtap

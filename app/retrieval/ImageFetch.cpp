@@ -20,10 +20,8 @@ FetchOutcome stopped() { return FetchOutcome{FetchOutcome::Stopped}; }
 ImageFetch::ImageFetch(State &state, HTTP1 &http, Waiter &waiter, RetrievalDisplay &display)
     : m_state(state), m_http(http), m_waiter(waiter), m_display(display)
 {
-    connect(&http, &HTTP1::header, this, &ImageFetch::headerArrived);
-    connect(&http, &HTTP1::transfer, this, &ImageFetch::transferArrived);
-    connect(&http, &HTTP1::endOfTransfer, this, &ImageFetch::transferEnded);
-    connect(&http, &HTTP1::failure, this, &ImageFetch::failureReported);
+    connect(&http, &HTTP1::progress, this, &ImageFetch::progressArrived);
+    connect(&http, &HTTP1::ended, this, &ImageFetch::requestEnded);
 }
 
 void ImageFetch::showLine(qint16 current, const QString &text)
@@ -73,7 +71,8 @@ FetchOutcome ImageFetch::fetch(qint16 Current)
     if (!unsafe.isEmpty())
         return failed(Current, FetchOutcome{FetchOutcome::UnsafePath, 0, 0, unsafe});
 
-    if (!setUpEntryRequest(m_http, m_state.settings, E))
+    const std::optional<HttpRequest> request = entryRequest(m_state.settings, E);
+    if (!request)
         return failed(Current, FetchOutcome{FetchOutcome::NoServer});
     // Nothing of an earlier reply may count for this one.
     TransferComplete = false;
@@ -81,20 +80,20 @@ FetchOutcome ImageFetch::fetch(qint16 Current)
     ImageData.clear();
     LastModifiedHeader.clear();
     ContentLength = 0;
-    m_failure = Failure();
-    m_http.start();
+    m_failure.reset();
+    m_http.start(*request);
 
     const qint64 deadline = m_waiter.now() + qint64(m_state.RequestTimeoutSeconds) * 1000;
     m_waiter.waitUntil(
-        deadline, [this] { return m_failure.reported || TransferComplete || m_state.StopRequested != 0; },
+        deadline, [this] { return m_failure || TransferComplete || m_state.StopRequested != 0; },
         WaitKind::Reply);
 
     if (m_state.StopRequested) {
         m_http.stop();
         return stopped(); // nothing stored: LastModified stays, so the next run fetches it again
     }
-    if (m_failure.reported) {
-        const FetchOutcome outcome = replyFailure(m_failure.status, m_failure.reason, m_failure.kind, m_state.settings);
+    if (m_failure) {
+        const FetchOutcome outcome = *m_failure;
         if (outcome.kind == FetchOutcome::NotModified) {
             const QString line = repeatLine(E);
             if (pause(3))
@@ -102,7 +101,7 @@ FetchOutcome ImageFetch::fetch(qint16 Current)
             showLine(Current, line);
             return outcome;
         }
-        if (outcome.status == 401) {
+        if (outcome.accessDenied()) {
             m_display.accessDenied();
             m_state.EntryIndex = m_state.EntryCount; // the round ends after this fetch
         }
@@ -137,32 +136,25 @@ FetchOutcome ImageFetch::judgeBody(qint16 Current)
     return outcome;
 }
 
-void ImageFetch::headerArrived(const QString &name, const QString &value)
+void ImageFetch::progressArrived(qint64 received, qint64 announced)
 {
-    takeReplyHeader(name, value, LastModifiedHeader, ContentLength);
-}
-
-void ImageFetch::transferArrived(qint32 count, const QByteArray &chunk)
-{
-    if (ReceiveBuffer.isEmpty() && ContentLength > 0 && ContentLength <= double(m_http.MaxBodyBytes))
-        ReceiveBuffer.reserve(qsizetype(ContentLength));
-    ReceiveBuffer.append(chunk);
+    ContentLength = double(announced);
     // Missing, zero or wrong lengths never push the bar outside 0 to 100.
-    double percent = ContentLength > 0 ? double(count) / ContentLength * 100.0 : 0.0;
+    double percent = announced > 0 ? double(received) / double(announced) * 100.0 : 0.0;
     if (!std::isfinite(percent))
         percent = 0;
     m_display.setProgress(int(qBound(0.0, percent, 100.0)));
 }
 
-void ImageFetch::transferEnded()
+void ImageFetch::requestEnded(const HttpEnd &end)
 {
-    TransferComplete = true;
-    m_waiter.wake();
-}
-
-void ImageFetch::failureReported(int status, const QString &reason, FetchOutcome::Kind kind)
-{
-    m_failure = Failure{true, status, reason, kind};
+    if (end.failure) {
+        m_failure = end.failure;
+    } else {
+        ReceiveBuffer = end.body;
+        LastModifiedHeader = end.lastModified;
+        TransferComplete = true;
+    }
     m_waiter.wake();
 }
 

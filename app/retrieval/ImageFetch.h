@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FetchOutcome.h"
+#include "HttpRequest.h"
 #include "ReplyJudge.h"
 #include "state/State.h"
 
@@ -32,19 +33,9 @@ public:
     double ContentLength = 0;
     bool TransferComplete = false;
 
-    // The notification handlers.
-    void headerArrived(const QString &name, const QString &value);
-    void transferArrived(qint32 count, const QByteArray &chunk);
-    void transferEnded();
-    void failureReported(int status, const QString &reason, FetchOutcome::Kind kind);
-
 private:
-    struct Failure {
-        bool reported = false;
-        int status = 0;
-        QString reason;
-        FetchOutcome::Kind kind = FetchOutcome::Network;
-    };
+    void progressArrived(qint64 received, qint64 announced);
+    void requestEnded(const HttpEnd &end);
 
     FetchOutcome fetch(qint16 current);
     FetchOutcome judgeBody(qint16 current);
@@ -56,7 +47,7 @@ private:
     HTTP1 &m_http;
     Waiter &m_waiter;
     RetrievalDisplay &m_display;
-    Failure m_failure;
+    std::optional<FetchOutcome> m_failure; // how the request failed, once it has
 };
 
 } // namespace stormtap

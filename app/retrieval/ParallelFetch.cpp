@@ -32,24 +32,8 @@ ParallelFetch::~ParallelFetch()
 
 void ParallelFetch::connectSlot(Slot &slot)
 {
-    connect(slot.http, &HTTP1::header, this, [&slot](const QString &name, const QString &value) {
-        takeReplyHeader(name, value, slot.lastModified, slot.contentLength);
-    });
-    connect(slot.http, &HTTP1::transfer, this, [&slot, this](qint32, const QByteArray &chunk) {
-        if (slot.body.isEmpty() && slot.contentLength > 0 && slot.contentLength <= double(slot.http->MaxBodyBytes))
-            slot.body.reserve(qsizetype(slot.contentLength));
-        slot.body.append(chunk);
-    });
-    connect(slot.http, &HTTP1::endOfTransfer, this, [&slot, this] {
-        slot.ended = true;
-        changed();
-    });
-    connect(slot.http, &HTTP1::failure, this,
-            [&slot, this](int status, const QString &reason, FetchOutcome::Kind kind) {
-        slot.ended = slot.failed = true;
-        slot.status = status;
-        slot.reason = reason;
-        slot.kind = kind;
+    connect(slot.http, &HTTP1::ended, this, [&slot, this](const HttpEnd &end) {
+        slot.end = end;
         changed();
     });
 }
@@ -73,7 +57,7 @@ void ParallelFetch::stop()
     for (const auto &slot : m_slots) {
         slot->http->stop();
         slot->current = 0;
-        slot->body.clear();
+        slot->end.reset();
     }
 }
 
@@ -85,14 +69,15 @@ std::optional<FetchOutcome> ParallelFetch::launch(Slot &slot, qint16 current)
     const QString unsafe = unsafePathReason(entry.ImagePath);
     if (!unsafe.isEmpty())
         return FetchOutcome{FetchOutcome::UnsafePath, 0, 0, unsafe};
-    if (!setUpEntryRequest(*slot.http, m_state.settings, entry))
+    const std::optional<HttpRequest> request = entryRequest(m_state.settings, entry);
+    if (!request)
         return FetchOutcome{FetchOutcome::NoServer};
     HTTP1 *http = slot.http;
     slot = Slot();
     slot.http = http;
     slot.current = current;
     slot.deadline = m_waiter.now() + qint64(m_state.RequestTimeoutSeconds) * 1000;
-    slot.http->start();
+    slot.http->start(*request);
     return std::nullopt;
 }
 
@@ -108,26 +93,27 @@ FetchOutcome ParallelFetch::judge(Slot &slot)
 {
     SelectionEntry &entry = m_state.Selections[slot.current];
     const int row = slot.current - 1;
-    if (slot.failed) {
-        const FetchOutcome outcome = replyFailure(slot.status, slot.reason, slot.kind, m_state.settings);
+    const HttpEnd end = std::move(*slot.end);
+    slot.end.reset();
+    if (end.failure) {
+        const FetchOutcome outcome = *end.failure;
         if (outcome.kind == FetchOutcome::NotModified) {
             m_display.setStatusLine(row, repeatLine(entry));
             return outcome;
         }
-        if (outcome.status == 401) {
+        if (outcome.accessDenied()) {
             m_display.accessDenied();
             m_state.EntryIndex = saturatingIncrement(m_state.EntryCount); // no further entry in this round
         }
         return showFailed(slot.current, outcome);
     }
-    const Judgement judgement = judgeReply(m_state, entry, slot.body, slot.lastModified);
-    slot.body.clear();
+    const Judgement judgement = judgeReply(m_state, entry, end.body, end.lastModified);
     if (judgement.newImage)
         m_display.newImageAlert();
     if (judgement.outcome.kind != FetchOutcome::Stored)
         return showFailed(slot.current, judgement.outcome);
     m_display.alertStart();
-    const FetchOutcome outcome = storeJudgedPicture(entry, judgement, slot.lastModified);
+    const FetchOutcome outcome = storeJudgedPicture(entry, judgement, end.lastModified);
     if (outcome.kind != FetchOutcome::Stored)
         return showFailed(slot.current, outcome);
     m_display.setStatusLine(row, judgement.storedLine);
@@ -151,7 +137,7 @@ void ParallelFetch::fetchRound(const std::function<void(qint16 current, const Fe
             if (slot->current == 0 || m_state.StopRequested)
                 continue;
             const qint16 current = slot->current;
-            if (slot->ended) {
+            if (slot->end) {
                 const FetchOutcome outcome = judge(*slot);
                 slot->current = 0;
                 report(current, outcome);
@@ -159,7 +145,6 @@ void ParallelFetch::fetchRound(const std::function<void(qint16 current, const Fe
                 // An incomplete body is never stored.
                 slot->http->stop();
                 slot->current = 0;
-                slot->body.clear();
                 report(current, showFailed(current, FetchOutcome{FetchOutcome::TimedOut}));
             }
         }

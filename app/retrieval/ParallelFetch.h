@@ -2,6 +2,7 @@
 
 #include "CurlSession.h"
 #include "FetchOutcome.h"
+#include "HttpRequest.h"
 #include "state/State.h"
 
 #include <QByteArray>
@@ -46,14 +47,7 @@ private:
         HTTP1 *http = nullptr;
         qint16 current = 0; // 0: free
         qint64 deadline = 0;
-        QByteArray body;
-        QString lastModified;
-        double contentLength = 0;
-        bool ended = false;
-        bool failed = false;
-        int status = 0;
-        QString reason;
-        FetchOutcome::Kind kind = FetchOutcome::Network;
+        std::optional<HttpEnd> end; // once the request has ended
     };
 
     void connectSlot(Slot &slot);

@@ -284,7 +284,7 @@ void TestRetrieval::deadlineStopsTheTransfer()
     rig.paths = {"KENX", "KFFC"};
     rig.clock.jumpReplyWaits = !afterFirstChunk;
     bool jumped = false;
-    QObject::connect(&rig.cycle.http(), &HTTP1::transfer, [&] {
+    QObject::connect(&rig.cycle.http(), &HTTP1::progress, [&] {
         if (afterFirstChunk && !jumped) {
             jumped = true;
             rig.clock.ms += 61000;
