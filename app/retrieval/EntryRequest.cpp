@@ -1,16 +1,19 @@
 #include "EntryRequest.h"
 
-#include "config/ServerAddress.h"
-
 namespace stormtap {
 
-std::optional<HttpRequest> entryRequest(const Settings &settings, const SelectionEntry &entry)
+std::optional<RunServer> runServer(const Settings &settings)
 {
-    const QString url = imageRequestUrl(settings, entry.ImagePath);
-    if (url.isEmpty())
+    const ServerField field = parseServerField(settings.Server);
+    if (!field.address)
         return std::nullopt;
+    return RunServer{*field.address, effectivePort(*field.address, settings.Port)};
+}
+
+HttpRequest entryRequest(const RunServer &server, const Settings &settings, const SelectionEntry &entry)
+{
     HttpRequest request;
-    request.url = url;
+    request.url = imageUrl(server.address, server.port, entry.ImagePath);
     request.ifModifiedSince = entry.LastModified;
     request.userName = settings.UserName;
     request.password = settings.Password;

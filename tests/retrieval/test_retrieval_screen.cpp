@@ -58,6 +58,12 @@ private slots:
 private:
     QListWidget *list3() { return m_fixture->find<QListWidget>("List3"); }
     QWidget *frame1() { return m_fixture->window->frame1; }
+    // Retrieve, and the run it starts, until it has ended.
+    void retrieve()
+    {
+        click(m_fixture->window->Command1[1]);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fixture->window->retrieval()->isRunning(), 30000);
+    }
     QStringList images() const { return QDir(m_images.path()).entryList(QDir::Files, QDir::Name); }
     // The real boxes instead of the fixture's recorder. Every 5 s the open boxes
     // are closed, so that a box that blocks fails the test instead of hanging it.
@@ -109,7 +115,7 @@ void TestRetrievalScreen::retrieveRunsTheRoundsAndRefusesConfigure()
             click(m_fixture->window->Command1[1]); // ignored
         }
     };
-    click(m_fixture->window->Command1[1]);
+    retrieve();
 
     QVERIFY(frame1()->isHidden()); // two seconds after the last round
     QVERIFY(!m_fixture->find<QLabel>("lblDL")->isVisible());
@@ -140,7 +146,7 @@ void TestRetrievalScreen::stopHidesTheScreenAndStoresNothing()
             QVERIFY(frame1()->isHidden()); // at once
         }
     };
-    click(m_fixture->window->Command1[1]);
+    retrieve();
 
     QVERIFY(stopped);
     QVERIFY(images().isEmpty());
@@ -152,7 +158,7 @@ void TestRetrievalScreen::stopHidesTheScreenAndStoresNothing()
     // reload of GLAVEN.CFG are the core test's).
     QStringList roundsSeen;
     m_clock.onBlock = [&](WaitKind) { roundsSeen << m_fixture->find<QLineEdit>("Text4(0)")->text(); };
-    click(m_fixture->window->Command1[1]);
+    retrieve();
     QCOMPARE(roundsSeen.first(), QString("1"));
     QCOMPARE(roundsSeen.last(), QString("2"));
     QCOMPARE(list3()->count(), 2);
@@ -162,7 +168,7 @@ void TestRetrievalScreen::stopHidesTheScreenAndStoresNothing()
 void TestRetrievalScreen::rejectedPasswordIsShown()
 {
     QCOMPARE(m_server.control("misbehave?path=KENX&mode=status&code=401"), QByteArray("ok\n"));
-    click(m_fixture->window->Command1[1]);
+    retrieve();
 
     QCOMPARE(m_fixture->messages.size(), size_t(2)); // once per round
     QCOMPARE(m_fixture->messages[0].title, QString("Access Denied"));
@@ -178,7 +184,7 @@ void TestRetrievalScreen::rejectedPasswordIsShown()
 void TestRetrievalScreen::brokenFileIsReportedOnce()
 {
     m_fixture->writeFile("GLAVEN.CFG", "\"127.0.0.1\"\r\n80\r\n");
-    click(m_fixture->window->Command1[1]);
+    retrieve();
 
     QCOMPARE(m_fixture->messages.size(), size_t(1));
     QVERIFY(m_fixture->messages[0].text.contains("the header ends after 2 of its 8 items"));
@@ -188,7 +194,7 @@ void TestRetrievalScreen::brokenFileIsReportedOnce()
     m_fixture->messages.clear();
     m_fixture->state.EntryCount = 0;
     const qint64 before = m_clock.elapsed();
-    click(m_fixture->window->Command1[1]);
+    retrieve();
     QCOMPARE(m_fixture->messages.size(), size_t(1));
     QCOMPARE(m_clock.elapsed(), before); // no round was counted
     QVERIFY(m_fixture->window->frame1->isHidden());
@@ -234,7 +240,7 @@ void TestRetrievalScreen::firstRunConfigureAddSaveRetrieve()
              qPrintable(m_fixture->messages[0].text));
     m_fixture->messages.clear();
 
-    click(window.Command1[1]);
+    retrieve();
     QVERIFY2(m_fixture->messages.empty(), qPrintable(m_fixture->messages.empty() ? "" : m_fixture->messages[0].text));
     QVERIFY(frame1()->isHidden()); // all ten rounds are done
     QCOMPARE(m_server.requests().size(), 10);
@@ -260,7 +266,7 @@ void TestRetrievalScreen::imageDirectoryRelativeOrEmpty()
     QVERIFY(QDir::setCurrent(startedFrom.path()));
     QVERIFY(QDir(m_fixture->dir.path()).mkdir("images"));
     m_fixture->writeFile("GLAVEN.CFG", serverSettings(m_server.port, "secret", "1", directory) + AlbanyReflectivity);
-    click(m_fixture->window->Command1[1]);
+    retrieve();
     QDir::setCurrent(before);
 
     QCOMPARE(m_server.requests().size(), 1);
@@ -287,7 +293,7 @@ void TestRetrievalScreen::refusalBoxDoesNotHoldTheRun()
             click(m_fixture->window->Command1[0]);
         }
     };
-    click(m_fixture->window->Command1[1]);
+    retrieve();
 
     QVERIFY(clicked);
     QVERIFY(frame1()->isHidden());
@@ -317,7 +323,7 @@ void TestRetrievalScreen::accessDeniedBoxDoesNotStopAnEndlessRun()
         if (m_fixture->state.RoundNumber == 5 && !frame1()->isHidden())
             click(m_fixture->find<QPushButton>("cmdRtrvStop"));
     };
-    click(m_fixture->window->Command1[1]);
+    retrieve();
 
     QVERIFY(frame1()->isHidden());
     const QJsonArray requests = m_server.requests();
