@@ -4,7 +4,7 @@
 #include "IdleMemory.h"
 #include "config/ConfigReader.h"
 #include "config/ImageDirectory.h"
-#include "config/ServerAddress.h"
+#include "config/SetupCheck.h"
 
 #include <QDir>
 
@@ -34,18 +34,12 @@ QString FetchRun::loadConfigFile()
                               "the file with --config.")
             .arg(shown);
     }
-    QString problem;
-    const QString serverProblem = parseServerField(config.settings.Server).problem;
-    if (config.settings.Server.trimmed().isEmpty())
-        problem = QStringLiteral("it names no web server");
-    else if (!serverProblem.isEmpty())
-        problem = serverProblem;
-    else if (config.settings.Port < 1)
-        problem = QStringLiteral("its port is not a number from 1 to 65535");
-    else if (config.settings.ImageDirectory.isEmpty())
-        problem = QStringLiteral("it names no image directory");
-    else if (config.entries.empty())
-        problem = QStringLiteral("its fetch list is empty");
+    QString problem = nothingToFetchReason(config.settings.Server, config.settings.Port, qsizetype(config.entries.size()));
+    // Unattended, a run whose every picture fails is no use either.
+    if (config.settings.ImageDirectory.isEmpty()) {
+        const QString noDirectory = failureText(FetchOutcome{FetchOutcome::NoImageDirectory});
+        problem = problem.isEmpty() ? noDirectory : problem + QStringLiteral(" and ") + noDirectory;
+    }
     if (!problem.isEmpty())
         return QStringLiteral("Cannot use %1: %2.").arg(shown, problem);
     applyConfig(config, m_state);

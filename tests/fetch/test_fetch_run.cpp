@@ -345,16 +345,16 @@ void TestFetchRun::unusableConfigIsNamed_data()
     QTest::newRow("missing") << QByteArray() << "there is no such file";
     QTest::newRow("header cut short") << QByteArray("\"127.0.0.1\"\r\n8080\r\n") << "the header ends after 2";
     QTest::newRow("no server") << QByteArray("\"\"\r\n8080\r\n\"u\"\r\n\"p\"\r\n3\r\n1\r\n1\r\n\"/tmp/\"\r\n")
-                               << "it names no web server";
+                               << "no WWW server is set";
     QTest::newRow("a server with a path")
         << QByteArray("\"h.example/radar\"\r\n8080\r\n\"u\"\r\n\"p\"\r\n3\r\n1\r\n1\r\n\"/tmp/\"\r\n")
         << "the WWW server \"h.example/radar\" holds a path";
     QTest::newRow("no port") << QByteArray("\"h\"\r\nx\r\n\"u\"\r\n\"p\"\r\n3\r\n1\r\n1\r\n\"/tmp/\"\r\n")
-                             << "its port is not a number";
+                             << "the port is not a number from 1 to 65535";
     QTest::newRow("no image directory") << QByteArray("\"h\"\r\n80\r\n\"u\"\r\n\"p\"\r\n3\r\n1\r\n1\r\n\"\"\r\n")
-                                        << "it names no image directory";
+                                        << "no image directory is set";
     QTest::newRow("empty fetch list") << QByteArray("\"h\"\r\n80\r\n\"u\"\r\n\"p\"\r\n3\r\n1\r\n1\r\n\"/tmp/\"\r\n")
-                                      << "its fetch list is empty";
+                                      << "the fetch list is empty";
 }
 
 void TestFetchRun::unusableConfigIsNamed()

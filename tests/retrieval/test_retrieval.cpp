@@ -99,6 +99,8 @@ private slots:
     void fullDiskStoresNothingAndRecordsNothing_data();
     void fullDiskStoresNothingAndRecordsNothing();
     void stopWhileWaitingForTheNextRound();
+    void stopEndsTheFetchWhereItIs_data();
+    void stopEndsTheFetchWhereItIs();
     void roundDisplays_data();
     void roundDisplays();
     void loopCountBelowOneRunsUntilStop();
@@ -595,6 +597,52 @@ void TestRetrieval::stopWhileWaitingForTheNextRound()
     QCOMPARE(rig.display.hidden, 0); // no two-second finish
     QCOMPARE(m_server.requests().size(), 1);
     QVERIFY(!rig.cycle.isRunning());
+}
+
+void TestRetrieval::stopEndsTheFetchWhereItIs_data()
+{
+    QTest::addColumn<QString>("misbehaviour");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("in the pause before the request") << "" << "pause";
+    QTest::newRow("in a transfer") << "mode=trickle&ms=3000&chunks=10" << "transfer";
+    QTest::newRow("in the 60-second wait for a reply") << "mode=delay&ms=30000" << "reply";
+}
+
+void TestRetrieval::stopEndsTheFetchWhereItIs()
+{
+    QFETCH(QString, misbehaviour);
+    QFETCH(QString, where);
+    if (!misbehaviour.isEmpty())
+        QCOMPARE(m_server.control("misbehave?path=KENX&" + misbehaviour), QByteArray("ok\n"));
+    Rig rig(m_server.port);
+    rig.paths = {"KENX", "KFFC"};
+    rig.file.LoopCount = 2;
+    bool stopped = false;
+    const auto stop = [&] {
+        if (!stopped) {
+            stopped = true;
+            rig.cycle.stop();
+        }
+    };
+    rig.clock.onBlock = [&](WaitKind kind) {
+        if ((where == "pause" && kind == WaitKind::Pause) || (where == "reply" && kind == WaitKind::Reply))
+            stop();
+    };
+    rig.display.onProgress = [&](int percent) {
+        if (where == "transfer" && percent > 0)
+            stop();
+    };
+    rig.run();
+
+    QVERIFY(stopped);
+    QVERIFY(!rig.cycle.isRunning());
+    QCOMPARE(rig.kinds(), QList<FetchOutcome::Kind>{FetchOutcome::Stopped});
+    QCOMPARE(rig.display.lines, QStringList{"Getting Site KENX"});
+    QVERIFY(rig.files().isEmpty());
+    QCOMPARE(rig.clock.elapsed(), where == "pause" ? 0 : 1001); // nothing waited out after STOP
+    QVERIFY(m_server.requests().size() <= (where == "pause" ? 0 : 1)); // a delayed one is logged late
+    // The stopped request's connection is closed at once, not kept.
+    QTRY_VERIFY(m_server.stats().value("open").toArray().size() <= 1); // the control connection
 }
 
 void TestRetrieval::roundDisplays_data()

@@ -54,6 +54,7 @@ private slots:
     void imageDirectoryRelativeOrEmpty();
     void refusalBoxDoesNotHoldTheRun();
     void accessDeniedBoxDoesNotStopAnEndlessRun();
+    void exitDuringAWaitUnwindsCleanly();
 
 private:
     QListWidget *list3() { return m_fixture->find<QListWidget>("List3"); }
@@ -340,6 +341,32 @@ void TestRetrievalScreen::accessDeniedBoxDoesNotStopAnEndlessRun()
     QCOMPARE(boxes[0]->text(), QString("Username / Password Invalid"));
     QCOMPARE(boxes[0]->icon(), QMessageBox::Warning);
     boxes[0]->close();
+}
+
+// EXIT in the middle of a request: the program leaves its event loop and
+// unwinds, the run with it, and leaves its files as they were.
+void TestRetrievalScreen::exitDuringAWaitUnwindsCleanly()
+{
+    QCOMPARE(m_server.control("misbehave?path=KENX&mode=trickle&ms=3000&chunks=10"), QByteArray("ok\n"));
+    const QString config = m_fixture->dir.filePath("GLAVEN.CFG");
+    const QByteArray saved = readFile(config);
+    bool clicked = false;
+    m_clock.onBlock = [&](WaitKind kind) {
+        if (kind == WaitKind::Reply && !clicked) {
+            clicked = true;
+            click(m_fixture->window->cmdExit);
+        }
+    };
+    click(m_fixture->window->Command1[1]);
+    QTRY_VERIFY(m_fixture->exited);
+    QVERIFY(m_fixture->window->retrieval()->isRunning()); // EXIT does not wait for the run
+
+    m_fixture->window.reset(); // what leaving main() does
+    QTRY_VERIFY(m_server.stats().value("open").toArray().size() <= 1); // the request's connection is gone
+    QCoreApplication::processEvents();
+    QCOMPARE(readFile(config), saved);
+    QCOMPARE(images(), QStringList());
+    QCOMPARE(QDir(m_images.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_MAIN(TestRetrievalScreen)
