@@ -1,6 +1,7 @@
 #include "ConfigLocation.h"
 
 #include "MakeDirectories.h"
+#include "files/ResolvedPath.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,21 +30,11 @@ QString configFilePath(const QString &programDirectory, bool programDirectoryWri
 
 QStringList systemPrefixes() { return {QStringLiteral("/usr"), QStringLiteral("/opt")}; }
 
-namespace {
-// Through links, so that /usr/bin/stormtap and a merged /lib count too.
-QString resolved(const QString &path)
-{
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return QDir::cleanPath(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
-}
-} // namespace
-
 bool inSystemPrefix(const QString &directory, const QStringList &prefixes)
 {
-    const QString path = resolved(directory);
+    const QString path = resolvedPath(directory);
     for (const QString &prefix : prefixes) {
-        const QString cleanPrefix = resolved(prefix);
+        const QString cleanPrefix = resolvedPath(prefix);
         if (path == cleanPrefix || path.startsWith(cleanPrefix + QLatin1Char('/')))
             return true;
     }

@@ -6,7 +6,7 @@
 
 namespace stormtap {
 
-QString nothingToFetchReason(const QString &server, qsizetype entryCount)
+QString nothingToFetchReason(const QString &server, int port, qsizetype entryCount)
 {
     const ServerField field = parseServerField(server);
     QStringList reasons;
@@ -14,6 +14,8 @@ QString nothingToFetchReason(const QString &server, qsizetype entryCount)
         reasons << field.problem;
     else if (!field.address)
         reasons << QStringLiteral("no WWW server is set");
+    else if (!field.address->port && (port < 1 || port > 65535))
+        reasons << QStringLiteral("the port is not a number from 1 to 65535");
     if (entryCount == 0)
         reasons << QStringLiteral("the fetch list is empty");
     return reasons.join(QStringLiteral(" and "));

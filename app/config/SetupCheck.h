@@ -5,11 +5,12 @@
 
 namespace stormtap {
 
-// What keeps a setup from fetching anything: "no WWW server is set", "the fetch
-// list is empty", both joined by "and", a server field that names no host; or an
-// empty text when a retrieval has something to do. Save warns with it, Retrieve
-// refuses to start a run of empty rounds.
-QString nothingToFetchReason(const QString &server, qsizetype entryCount);
+// What keeps a setup from fetching anything, in the words both programs show:
+// "no WWW server is set" (or what is wrong with the server field), "the port is
+// not a number from 1 to 65535", "the fetch list is empty", joined by "and"; or
+// an empty text when a retrieval has something to do. Save warns with it,
+// Retrieve and stormtap-fetch refuse to start a run of empty rounds.
+QString nothingToFetchReason(const QString &server, int port, qsizetype entryCount);
 
 // The notice Save gives when a password would cross the network unencrypted (a
 // plain-HTTP server and a password), or an empty text.

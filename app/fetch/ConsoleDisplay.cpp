@@ -8,41 +8,46 @@ namespace stormtap {
 void ConsoleDisplay::insertStatusLine(int row, const QString &text)
 {
     m_lines.insert(qBound(0, row, int(m_lines.size())), text);
-    print(text);
+    m_log.info(text);
+}
+
+void ConsoleDisplay::setStatusLine(int row, const QString &text)
+{
+    putLine(row, text);
+    m_log.info(text);
+}
+
+// A failed fetch's line is an error; every other line is news.
+void ConsoleDisplay::entryEnded(int row, const FetchOutcome &outcome, const QString &line)
+{
+    putLine(row, line);
+    if (outcome.failed())
+        m_log.failure(line);
+    else
+        m_log.info(line);
 }
 
 // Entries fetched side by side end in any order: the rows before stay empty
 // until their entries end.
-void ConsoleDisplay::setStatusLine(int row, const QString &text)
+void ConsoleDisplay::putLine(int row, const QString &text)
 {
     if (row < 0)
         return;
     while (m_lines.size() <= row)
         m_lines.append(QString());
     m_lines[row] = text;
-    print(text);
-}
-
-// A failed fetch's line is an error; every other line is news.
-void ConsoleDisplay::print(const QString &statusLine)
-{
-    if (m_failureFollows)
-        m_log.failure(statusLine);
-    else
-        m_log.info(statusLine);
-    m_failureFollows = false;
 }
 
 void ConsoleDisplay::setRound(const QString &text)
 {
     QString line = QStringLiteral("Round ") + text;
     // Below 1 (a hand-edited GLAVEN.CFG) the end test is never met.
-    if (m_rounds == QLatin1String("~"))
+    if (m_loopCount >= EndlessRounds)
         line += QStringLiteral(" (endless rounds)");
-    else if (m_state.settings.LoopCount < 1)
+    else if (m_loopCount < 1)
         line += QStringLiteral(" (until stopped)");
     else
-        line += QStringLiteral(" of ") + m_rounds;
+        line += QStringLiteral(" of ") + QString::number(m_loopCount);
     if (m_nextShown) {
         const qint64 untilNext = m_state.NextCheckTime - m_clock.monotonicMs();
         line += QStringLiteral(", next round at ") + FetchLog::timeText(m_clock.localNow().addMSecs(untilNext));

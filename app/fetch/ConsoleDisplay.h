@@ -20,38 +20,34 @@ public:
 
     // The status list as the window would show it now.
     const QStringList &lines() const { return m_lines; }
-    // Set when the server rejected the user name and password.
-    bool accessWasDenied() const { return m_accessDenied; }
 
     int statusLineCount() const override { return int(m_lines.size()); }
     void removeStatusLine(int row) override { m_lines.removeAt(row); }
     void insertStatusLine(int row, const QString &text) override;
     void clearStatusLines() override { m_lines.clear(); }
     void setStatusLine(int row, const QString &text) override;
-    void fetchFailed(const FetchOutcome &) override { m_failureFollows = true; }
+    void entryEnded(int row, const FetchOutcome &outcome, const QString &line) override;
 
     void setProgress(int) override {}
     void setLastCheck(const QString &) override {}
     void setNextCheck(const QString &text) override { m_nextShown = !text.isEmpty(); }
     void setRound(const QString &text) override;
-    void setRounds(const QString &text) override { m_rounds = text; }
+    void setRounds(qint16 loopCount) override { m_loopCount = loopCount; }
     void setDownloading(bool) override {}
     void hideScreen() override {}
     void newImageAlert() override {}
     void alertStart() override {}
-    void accessDenied() override { m_accessDenied = true; }
+    void accessDenied() override {}
 
 private:
-    void print(const QString &statusLine);
+    void putLine(int row, const QString &text);
 
     const State &m_state;
     const Clock &m_clock;
     FetchLog &m_log;
     QStringList m_lines;
-    QString m_rounds;
+    qint16 m_loopCount = 0;
     bool m_nextShown = false;
-    bool m_accessDenied = false;
-    bool m_failureFollows = false; // the next status line is a failed fetch's
 };
 
 } // namespace stormtap

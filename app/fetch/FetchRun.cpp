@@ -4,19 +4,22 @@
 #include "IdleMemory.h"
 #include "config/ConfigReader.h"
 #include "config/ImageDirectory.h"
-#include "config/ServerAddress.h"
+#include "config/SetupCheck.h"
 
 #include <QDir>
-#include <QTimer>
 
 namespace stormtap {
 
 FetchRun::FetchRun(Clock &clock, FetchLog &log, const QString &configPath)
     : m_log(log), m_configPath(configPath), m_display(m_state, clock, log), m_cycle(m_state, clock, m_display, {}),
-      m_resume(log)
+      m_nextRun(clock), m_resume(log)
 {
+    // Nobody looks at the screen the window keeps for two seconds after the last round.
+    m_cycle.setFinishWait(false);
     m_cycle.onFetchEnded = [this](qint16, const FetchOutcome &outcome) { fetchEnded(outcome); };
     m_cycle.onRoundEnded = [this] { roundEnded(); };
+    QObject::connect(&m_cycle, &RetrievalCycle::finished, [this] { cycleFinished(); });
+    QObject::connect(&m_nextRun, &Alarm::rang, [this] { nextRun(); });
 }
 
 QString FetchRun::loadConfigFile()
@@ -31,18 +34,12 @@ QString FetchRun::loadConfigFile()
                               "the file with --config.")
             .arg(shown);
     }
-    QString problem;
-    const QString serverProblem = parseServerField(config.settings.Server).problem;
-    if (config.settings.Server.trimmed().isEmpty())
-        problem = QStringLiteral("it names no web server");
-    else if (!serverProblem.isEmpty())
-        problem = serverProblem;
-    else if (config.settings.Port < 1)
-        problem = QStringLiteral("its port is not a number from 1 to 65535");
-    else if (config.settings.ImageDirectory.isEmpty())
-        problem = QStringLiteral("it names no image directory");
-    else if (config.entries.empty())
-        problem = QStringLiteral("its fetch list is empty");
+    QString problem = nothingToFetchReason(config.settings.Server, config.settings.Port, qsizetype(config.entries.size()));
+    // Unattended, a run whose every picture fails is no use either.
+    if (config.settings.ImageDirectory.isEmpty()) {
+        const QString noDirectory = failureText(FetchOutcome{FetchOutcome::NoImageDirectory});
+        problem = problem.isEmpty() ? noDirectory : problem + QStringLiteral(" and ") + noDirectory;
+    }
     if (!problem.isEmpty())
         return QStringLiteral("Cannot use %1: %2.").arg(shown, problem);
     applyConfig(config, m_state);
@@ -64,16 +61,10 @@ int FetchRun::exec()
         m_log.failure(QStringLiteral("Warning: %1: new pictures cannot be stored.").arg(directoryProblem));
     m_resume.resume(m_state, m_configPath, imageDirectory);
 
-    if (m_stoppedBy.isEmpty())
-        m_cycle.run();
-    while (goesOn()) {
-        // Unattended, endless means endless: the next round starts when it
-        // would have, with the entries' Last-Modified values kept.
-        m_cycle.waiter().waitUntil(m_state.NextCheckTime, [this] { return !m_stoppedBy.isEmpty(); });
-        if (!m_stoppedBy.isEmpty())
-            break;
-        m_log.info(QStringLiteral("Round %1 was a run's last; the rounds go on from 1").arg(m_state.RoundNumber));
-        m_cycle.run();
+    if (m_stoppedBy.isEmpty()) {
+        m_cycle.start();
+        if (m_cycle.isRunning())
+            m_loop.exec();
     }
 
     m_resume.save(m_state);
@@ -88,6 +79,23 @@ int FetchRun::exec()
     return m_lastRoundFailed ? FetchLastRoundFailed : FetchDone;
 }
 
+void FetchRun::cycleFinished()
+{
+    if (!goesOn()) {
+        m_loop.quit();
+        return;
+    }
+    // Unattended, endless means endless: the next round starts when it would
+    // have, with the entries' Last-Modified values kept.
+    m_nextRun.setAt(m_state.NextCheckTime, WaitKind::Pause);
+}
+
+void FetchRun::nextRun()
+{
+    m_log.info(QStringLiteral("Round %1 was a run's last; the rounds go on from 1").arg(m_state.RoundNumber));
+    m_cycle.start();
+}
+
 bool FetchRun::goesOn() const
 {
     if (!m_stoppedBy.isEmpty() || m_exitStatus != FetchDone)
@@ -95,12 +103,21 @@ bool FetchRun::goesOn() const
     return m_untilStopped || (m_state.settings.LoopCount == m_endlessRounds && m_state.RoundNumber == m_endlessRounds);
 }
 
+bool FetchRun::isLastRound() const
+{
+    return m_state.RoundNumber == m_state.settings.LoopCount && !goesOn();
+}
+
 void FetchRun::stop(const QString &why)
 {
     if (!m_stoppedBy.isEmpty())
         return;
     m_stoppedBy = why;
-    m_cycle.stop();
+    m_nextRun.cancel();
+    if (m_cycle.isRunning())
+        m_cycle.stop(); // tells cycleFinished()
+    else
+        m_loop.quit();
 }
 
 void FetchRun::fetchEnded(const FetchOutcome &outcome)
@@ -108,7 +125,7 @@ void FetchRun::fetchEnded(const FetchOutcome &outcome)
     m_round.count(outcome);
     if (outcome.kind == FetchOutcome::Stored)
         m_resume.pictureStored(m_state);
-    if (m_display.accessWasDenied() && m_exitStatus == FetchDone) {
+    if (outcome.accessDenied() && m_exitStatus == FetchDone) {
         // Every later round would be refused as well: a person must fix them.
         m_exitStatus = FetchAccessDenied;
         m_log.failure(QStringLiteral("Username / Password Invalid: the server rejected them. Correct them in "
@@ -119,9 +136,10 @@ void FetchRun::fetchEnded(const FetchOutcome &outcome)
 
 void FetchRun::roundEnded()
 {
-    // The fetcher waits minutes between rounds: a moment after a round, once
-    // its replies are gone, it holds only what waiting needs.
-    QTimer::singleShot(1000, [] { releaseIdleMemory(); });
+    // The fetcher waits minutes between rounds, holding only what waiting
+    // needs; after the last round, exit gives everything back anyway.
+    if (!isLastRound())
+        releaseIdleMemory();
     m_resume.save(m_state);
     m_log.info(m_round.text(m_state.RoundNumber));
     m_lastRoundFailed = m_round.failed > 0;

@@ -3,9 +3,11 @@
 #include "ConsoleDisplay.h"
 #include "ResumeKeeper.h"
 #include "RoundSummary.h"
+#include "retrieval/Clock.h"
 #include "retrieval/RetrievalCycle.h"
 #include "state/State.h"
 
+#include <QEventLoop>
 #include <QString>
 
 namespace stormtap {
@@ -31,7 +33,8 @@ public:
 
     FetchRun(Clock &clock, FetchLog &log, const QString &configPath);
 
-    // Returns the exit status once the last round is over or the run was stopped.
+    // Serves the events until the last round is over or the run was stopped;
+    // returns the exit status.
     int exec();
     // SIGINT or SIGTERM (`why` names it): stops like STOP; the run ends at once.
     void stop(const QString &why);
@@ -55,6 +58,9 @@ public:
 private:
     QString loadConfigFile();
     bool goesOn() const;
+    bool isLastRound() const;
+    void cycleFinished();
+    void nextRun();
     void fetchEnded(const FetchOutcome &outcome);
     void roundEnded();
 
@@ -63,6 +69,8 @@ private:
     QString m_configPath;
     ConsoleDisplay m_display;
     RetrievalCycle m_cycle;
+    Alarm m_nextRun;
+    QEventLoop m_loop;
     QString m_stoppedBy;
     int m_exitStatus = FetchDone;
     qint16 m_endlessRounds = EndlessRounds;

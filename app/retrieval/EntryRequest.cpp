@@ -1,20 +1,23 @@
 #include "EntryRequest.h"
 
-#include "Http1.h"
-#include "config/ServerAddress.h"
-
 namespace stormtap {
 
-bool setUpEntryRequest(HTTP1 &http, const Settings &settings, const SelectionEntry &entry)
+std::optional<RunServer> runServer(const Settings &settings)
 {
-    const QString url = imageRequestUrl(settings, entry.ImagePath);
-    if (url.isEmpty())
-        return false;
-    http.URL = url;
-    http.IfModifiedSince = entry.LastModified;
-    http.UserName = settings.UserName;
-    http.Password = settings.Password;
-    return true;
+    const ServerField field = parseServerField(settings.Server);
+    if (!field.address)
+        return std::nullopt;
+    return RunServer{*field.address, effectivePort(*field.address, settings.Port)};
+}
+
+HttpRequest entryRequest(const RunServer &server, const Settings &settings, const SelectionEntry &entry)
+{
+    HttpRequest request;
+    request.url = imageUrl(server.address, server.port, entry.ImagePath);
+    request.ifModifiedSince = entry.LastModified;
+    request.userName = settings.UserName;
+    request.password = settings.Password;
+    return request;
 }
 
 } // namespace stormtap

@@ -1,14 +1,24 @@
 #pragma once
 
+#include "HttpRequest.h"
+#include "config/ServerAddress.h"
 #include "state/State.h"
+
+#include <optional>
 
 namespace stormtap {
 
-class HTTP1;
+// The server a run asks, read from the settings once, when the run starts.
+struct RunServer {
+    ServerAddress address;
+    int port = 0;
+};
 
-// Gives HTTP1 the settings of the request for one fetch-list entry: its URL, the
-// entry's Last-Modified as if-modified-since, the user name and the password.
-// False, with nothing set, when the settings name no usable server.
-bool setUpEntryRequest(HTTP1 &http, const Settings &settings, const SelectionEntry &entry);
+// None when the settings name no usable server.
+std::optional<RunServer> runServer(const Settings &settings);
+
+// The request for one fetch-list entry: its URL, the entry's Last-Modified as
+// if-modified-since, the user name and the password.
+HttpRequest entryRequest(const RunServer &server, const Settings &settings, const SelectionEntry &entry);
 
 } // namespace stormtap

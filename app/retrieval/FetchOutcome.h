@@ -7,6 +7,25 @@
 
 namespace stormtap {
 
+// Why a request found no server, or no trustworthy one, or no proper reply.
+enum class NetworkCause {
+    Refused,                  // nothing listens at the host and port
+    Unreachable,              // the system could not reach the host: `detail` holds the system's words
+    UnknownHost,              // the host name has no address
+    TimedOut,                 // the connection or the reply stalled
+    Closed,                   // the server closed the connection before the reply was whole
+    BadReply,                 // not an HTTP reply, or one that contradicts itself
+    CutShort,                 // the body ended before its announced length
+    CertificateNotTrusted,    // signed by nobody the system trusts
+    CertificateWrongHost,     // made for another host
+    CertificateExpired,       //
+    CertificateNotYetValid,   //
+    CertificateOther,         // another verification failure: `detail` holds the TLS library's words
+    TrustedCertificatesUnreadable, // SSL_CERT_FILE or SSL_CERT_DIR cannot be read
+    CannotStart,              // the HTTP library refused the request
+    Other,                    // anything else: `detail` holds the HTTP library's words
+};
+
 // How one fetch ended; the status line, the summaries, the tests and the
 // benchmark read it. Every kind but Stored, NotModified and Stopped stored
 // nothing and says why on a " -- Failed " line.
@@ -18,8 +37,7 @@ struct FetchOutcome {
         NotAnImage,           // no "GIF87" in the reply
         Incomplete,           // a GIF87 picture without its trailer: cut short
         HttpStatus,           // the server answered with an error status
-        Network,              // refused, unknown host, closed, a bad reply, shorter than announced, a
-                              // certificate that does not verify: `detail` says which
+        Network,              // no proper reply: `cause` says why, `host` and `port` where
         TooLarge,             // a reply larger than a picture can be
         Compressed,           // a compressed reply: not the picture's own bytes
         UnsafePath,           // an image path or file name that could leave the image directory
@@ -35,14 +53,27 @@ struct FetchOutcome {
         : kind(kind), status(status), size(size), detail(std::move(detail))
     {
     }
+    static FetchOutcome network(NetworkCause cause, QString host, int port, QString detail = QString())
+    {
+        FetchOutcome outcome(Network, 0, 0, std::move(detail));
+        outcome.cause = cause;
+        outcome.host = std::move(host);
+        outcome.port = port;
+        return outcome;
+    }
 
     Kind kind = Stopped;
     int status = 0;     // the HTTP status of HttpStatus
     qint64 size = 0;    // the reply's size for TooShort
-    QString detail;     // the words of the kinds that have more than one
+    QString detail;     // the words of the kinds that carry their own (UnsafePath, WriteFailed, some causes)
+    NetworkCause cause = NetworkCause::Other; // of Network
+    QString host;       // of Network: the host tried (an IPv6 address in brackets)
+    int port = 0;       // of Network: the port tried
 
     // Stored nothing, for a reason the entry's line shows.
     bool failed() const { return kind != Stored && kind != NotModified && kind != Stopped; }
+    // The server rejected the user name or password.
+    bool accessDenied() const { return kind == HttpStatus && status == 401; }
 };
 
 // What a failed fetch's line says after " -- Failed ": "404", "too large", ...

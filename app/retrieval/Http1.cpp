@@ -1,6 +1,7 @@
 #include "Http1.h"
 
 #include <QTimer>
+#include <QUrl>
 
 #include <cerrno>
 #include <cstring>
@@ -29,25 +30,64 @@ QByteArray withoutLineEnd(const char *data, size_t size)
     return QByteArray(data, qsizetype(size));
 }
 
-// A short reason for a certificate that does not verify, from curl's text:
-// "wrong host name", "not trusted", "expired", or curl's own words.
-QString certificateProblem(const char *text)
+// A Content-Length value: digits only.
+std::optional<qint64> lengthValue(const QByteArray &value)
 {
-    QString problem = QString::fromLatin1(text).trimmed();
-    if (problem.contains(QLatin1String("subject name")) || problem.contains(QLatin1String("host name")))
-        return QStringLiteral("wrong host name");
-    if (problem.contains(QLatin1String("expired")))
-        return QStringLiteral("expired");
-    if (problem.contains(QLatin1String("not yet valid")))
-        return QStringLiteral("not yet valid");
-    if (problem.contains(QLatin1String("self-signed")) || problem.contains(QLatin1String("self signed")) ||
-        problem.contains(QLatin1String("issuer")) || problem.contains(QLatin1String("unable to verify")))
-        return QStringLiteral("not trusted");
-    for (const QLatin1String prefix : {QLatin1String("SSL certificate problem: "), QLatin1String("SSL: ")}) {
-        if (problem.startsWith(prefix))
-            problem.remove(0, prefix.size());
+    const QByteArray digits = value.trimmed();
+    if (digits.isEmpty() || digits.size() > 18)
+        return std::nullopt;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
     }
-    return problem.isEmpty() ? QStringLiteral("not trusted") : problem;
+    return digits.toLongLong();
+}
+
+// The verification results of OpenSSL (x509_vfy.h) that a user can act on, and
+// libcurl's own: when the chain verified but the name did not, libcurl leaves 1.
+enum VerifyResult : long {
+    VerifyOk = 0,
+    NameCheckFailed = 1,
+    UnableToGetIssuer = 2,
+    NotYetValid = 9,
+    Expired = 10,
+    SelfSignedLeaf = 18,
+    SelfSignedInChain = 19,
+    UnableToGetIssuerLocally = 20,
+    UnableToVerifyLeaf = 21,
+    Untrusted = 27,
+    HostMismatch = 62,
+    IpAddressMismatch = 64,
+};
+
+NetworkCause certificateCause(long verifyResult)
+{
+    switch (verifyResult) {
+    // The chain verified: what failed is libcurl's own check of the name.
+    case VerifyOk:
+    case NameCheckFailed:
+    case HostMismatch:
+    case IpAddressMismatch: return NetworkCause::CertificateWrongHost;
+    case Expired: return NetworkCause::CertificateExpired;
+    case NotYetValid: return NetworkCause::CertificateNotYetValid;
+    case UnableToGetIssuer:
+    case SelfSignedLeaf:
+    case SelfSignedInChain:
+    case UnableToGetIssuerLocally:
+    case UnableToVerifyLeaf:
+    case Untrusted: return NetworkCause::CertificateNotTrusted;
+    default: return NetworkCause::CertificateOther;
+    }
+}
+
+QString withoutLibraryPrefix(const char *text)
+{
+    QString words = QString::fromLatin1(text).trimmed();
+    for (const QLatin1String prefix : {QLatin1String("SSL certificate problem: "), QLatin1String("SSL: ")}) {
+        if (words.startsWith(prefix))
+            words.remove(0, prefix.size());
+    }
+    return words;
 }
 
 } // namespace
@@ -105,30 +145,37 @@ void HTTP1::setUp()
         curl_easy_setopt(m_easy, CURLOPT_CAPATH, certDir.constData());
 }
 
-void HTTP1::start()
+void HTTP1::start(const HttpRequest &request)
 {
     stop();
     setUp();
     m_headers.clear();
-    m_reasonPhrase.clear();
     m_status = 0;
     m_announced = -1;
-    m_received = 0;
-    m_headersDelivered = false;
+    m_body = QByteArray();
+    m_headersEnded = false;
     m_refusal.reset();
     m_errorText[0] = '\0';
+    m_maxBodyBytes = request.maxBodyBytes;
 
-    m_url = URL.toUtf8();
+    const QUrl url(request.url);
+    m_host = url.host();
+    if (m_host.contains(QLatin1Char(':')))
+        m_host = QLatin1Char('[') + m_host + QLatin1Char(']');
+    m_port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
+
+    m_url = request.url.toUtf8();
     curl_easy_setopt(m_easy, CURLOPT_URL, m_url.constData());
     curl_slist_free_all(m_requestHeaders);
     m_requestHeaders = curl_slist_append(nullptr, "Accept-Encoding: identity"); // stored byte for byte
-    if (!IfModifiedSince.isEmpty() && isSendableHeaderValue(IfModifiedSince))
-        m_requestHeaders =
-            curl_slist_append(m_requestHeaders, ("If-Modified-Since: " + IfModifiedSince.toLatin1()).constData());
+    if (!request.ifModifiedSince.isEmpty() && isSendableHeaderValue(request.ifModifiedSince))
+        m_requestHeaders = curl_slist_append(m_requestHeaders,
+                                             ("If-Modified-Since: " + request.ifModifiedSince.toLatin1()).constData());
     // Sent with the request: a rejected one ends as a 401, nothing is asked.
-    if (!UserName.isEmpty() || !Password.isEmpty()) {
-        m_credentials = "Authorization: Basic " + (UserName + QLatin1Char(':') + Password).toLatin1().toBase64();
-        m_requestHeaders = curl_slist_append(m_requestHeaders, m_credentials.constData());
+    if (!request.userName.isEmpty() || !request.password.isEmpty()) {
+        const QByteArray credentials =
+            "Authorization: Basic " + (request.userName + QLatin1Char(':') + request.password).toLatin1().toBase64();
+        m_requestHeaders = curl_slist_append(m_requestHeaders, credentials.constData());
     }
     curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_requestHeaders);
     // Without the round switch nothing is kept for a next request.
@@ -137,10 +184,10 @@ void HTTP1::start()
     m_active = true;
     m_added = m_easy && m_session.add(m_easy, this);
     if (!m_added) {
-        // Told as any failure is, from the event loop.
+        // Told as any end is, from the event loop.
         QTimer::singleShot(0, this, [this] {
             if (m_active)
-                fail(FetchOutcome::Network, 0, QStringLiteral("cannot start the request"));
+                fail(FetchOutcome::network(NetworkCause::CannotStart, m_host, m_port));
         });
     }
 }
@@ -179,58 +226,72 @@ void HTTP1::transferDone(CURLcode result)
     if (!m_active)
         return; // stopped: nothing of it is told
     if (m_refusal) {
-        fail(*m_refusal, 0, failureText(FetchOutcome{*m_refusal}));
+        fail(*m_refusal);
         return;
     }
     // An error reply's status counts even when its body was cut off.
-    if (m_headersDelivered && !isSuccess(m_status)) {
-        fail(FetchOutcome::HttpStatus, m_status, QString::fromLatin1(m_reasonPhrase));
+    if (m_headersEnded && !isSuccess(m_status)) {
+        fail(FetchOutcome{m_status == 304 ? FetchOutcome::NotModified : FetchOutcome::HttpStatus, m_status});
         return;
     }
-    if (result != CURLE_OK || !m_headersDelivered) {
-        fail(FetchOutcome::Network, 0, reasonFor(result));
+    if (result != CURLE_OK || !m_headersEnded) {
+        fail(networkFailure(result));
         return;
     }
     // A body that ended before its announced length is not a reply.
-    if (m_announced >= 0 && m_announced != m_received) {
-        fail(FetchOutcome::Network, 0, QStringLiteral("cut short"));
+    if (m_announced >= 0 && m_announced != m_body.size()) {
+        fail(FetchOutcome::network(NetworkCause::CutShort, m_host, m_port));
         return;
     }
-    m_active = false;
-    emit endOfTransfer();
+    HttpEnd end;
+    end.body = std::move(m_body);
+    m_body = QByteArray();
+    for (const auto &header : std::as_const(m_headers)) {
+        if (header.first.compare("Last-Modified", Qt::CaseInsensitive) == 0)
+            end.lastModified = QString::fromLatin1(header.second);
+    }
+    finish(std::move(end));
 }
 
-QString HTTP1::reasonFor(CURLcode result) const
+FetchOutcome HTTP1::networkFailure(CURLcode result) const
 {
+    const auto cause = [this](NetworkCause cause, const QString &detail = QString()) {
+        return FetchOutcome::network(cause, m_host, m_port, detail);
+    };
     switch (result) {
     case CURLE_COULDNT_CONNECT: {
         long error = 0;
         curl_easy_getinfo(m_easy, CURLINFO_OS_ERRNO, &error);
         if (error == 0 || error == ECONNREFUSED)
-            return QStringLiteral("refused");
-        return QString::fromLocal8Bit(std::strerror(int(error)));
+            return cause(NetworkCause::Refused);
+        return cause(NetworkCause::Unreachable, QString::fromLocal8Bit(std::strerror(int(error))));
     }
-    case CURLE_COULDNT_RESOLVE_HOST: return QStringLiteral("unknown host");
-    case CURLE_OPERATION_TIMEDOUT: return QStringLiteral("timed out");
+    case CURLE_COULDNT_RESOLVE_HOST: return cause(NetworkCause::UnknownHost);
+    case CURLE_OPERATION_TIMEDOUT: return cause(NetworkCause::TimedOut);
     case CURLE_GOT_NOTHING:
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE: return QStringLiteral("closed");
+    case CURLE_PARTIAL_FILE: return cause(NetworkCause::Closed);
     case CURLE_WEIRD_SERVER_REPLY:
     case CURLE_UNSUPPORTED_PROTOCOL:
     case CURLE_HTTP2:
     case CURLE_BAD_CONTENT_ENCODING:
     case CURLE_OK: // no reply at all
-        return QStringLiteral("bad reply");
-    case CURLE_PEER_FAILED_VERIFICATION: return QStringLiteral("certificate: ") + certificateProblem(m_errorText);
-    case CURLE_SSL_CACERT_BADFILE: return QStringLiteral("certificate: the trusted certificates cannot be read");
+        return cause(NetworkCause::BadReply);
+    case CURLE_PEER_FAILED_VERIFICATION: {
+        long verifyResult = VerifyOk;
+        curl_easy_getinfo(m_easy, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
+        return cause(certificateCause(verifyResult), withoutLibraryPrefix(m_errorText));
+    }
+    case CURLE_SSL_CACERT_BADFILE: return cause(NetworkCause::TrustedCertificatesUnreadable);
     default:
-        return QString::fromLatin1(m_errorText[0] ? m_errorText : curl_easy_strerror(result)).trimmed();
+        return cause(NetworkCause::Other,
+                     QString::fromLatin1(m_errorText[0] ? m_errorText : curl_easy_strerror(result)).trimmed());
     }
 }
 
 // The end of a reply's headers: 1xx replies are passed over; the final reply's
-// headers are told, then judged. False when the transfer is not to go on.
+// headers are judged. False when the transfer is not to go on.
 bool HTTP1::headersEnded()
 {
     long code = 0;
@@ -240,12 +301,7 @@ bool HTTP1::headersEnded()
         return true;
     }
     m_status = int(code);
-    m_headersDelivered = true;
-    for (const auto &pair : std::as_const(m_headers)) {
-        emit header(QString::fromLatin1(pair.first), QString::fromLatin1(pair.second));
-        if (!m_active)
-            return false;
-    }
+    m_headersEnded = true;
     if (!isSuccess(m_status))
         return true;
     for (const auto &pair : std::as_const(m_headers)) {
@@ -254,17 +310,22 @@ bool HTTP1::headersEnded()
             // We asked for the bytes as they are; a compressed body is no picture to store.
             const QByteArray encoding = pair.second.trimmed().toLower();
             if (!encoding.isEmpty() && encoding != "identity")
-                m_refusal = FetchOutcome::Compressed;
+                m_refusal = FetchOutcome{FetchOutcome::Compressed};
         } else if (name == "content-length") {
-            bool ok = false;
-            const qint64 length = pair.second.trimmed().toLongLong(&ok);
-            if (ok)
-                m_announced = length;
+            // Two lengths that differ leave no way to tell where the body ends.
+            const std::optional<qint64> length = lengthValue(pair.second);
+            if (!length || (m_announced >= 0 && *length != m_announced)) {
+                m_refusal = FetchOutcome::network(NetworkCause::BadReply, m_host, m_port);
+                return false;
+            }
+            m_announced = *length;
         }
     }
     // Too large is known before a byte of the body is read.
-    if (!m_refusal && m_announced > MaxBodyBytes)
-        m_refusal = FetchOutcome::TooLarge;
+    if (!m_refusal && m_announced > m_maxBodyBytes)
+        m_refusal = FetchOutcome{FetchOutcome::TooLarge};
+    if (!m_refusal && m_announced > 0)
+        m_body.reserve(qsizetype(m_announced));
     return !m_refusal;
 }
 
@@ -272,13 +333,11 @@ size_t HTTP1::headerLine(const char *data, size_t size)
 {
     if (!m_active)
         return 0;
-    if (m_headersDelivered)
+    if (m_headersEnded)
         return size; // trailers of a chunked body
     const QByteArray line = withoutLineEnd(data, size);
     if (line.startsWith("HTTP/")) {
         m_headers.clear();
-        const qsizetype afterCode = line.indexOf(' ', line.indexOf(' ') + 1);
-        m_reasonPhrase = afterCode < 0 ? QByteArray() : line.mid(afterCode + 1).trimmed();
         return size;
     }
     if (line.isEmpty())
@@ -300,19 +359,27 @@ size_t HTTP1::bodyArrived(const char *data, size_t size)
     // The body of an error reply is nobody's image.
     if (!isSuccess(m_status))
         return size;
-    if (m_received + qint64(size) > MaxBodyBytes) {
-        m_refusal = FetchOutcome::TooLarge;
+    if (m_body.size() + qint64(size) > m_maxBodyBytes) {
+        m_refusal = FetchOutcome{FetchOutcome::TooLarge};
         return 0;
     }
-    m_received += qint64(size);
-    emit transfer(qint32(m_received), QByteArray(data, qsizetype(size)));
+    m_body.append(data, qsizetype(size));
+    emit progress(m_body.size(), m_announced);
     return m_active ? size : 0;
 }
 
-void HTTP1::fail(FetchOutcome::Kind kind, int status, const QString &reason)
+void HTTP1::finish(HttpEnd end)
+{
+    m_active = false;
+    emit ended(end);
+}
+
+void HTTP1::fail(const FetchOutcome &outcome)
 {
     stop();
-    emit failure(status, reason, kind);
+    HttpEnd end;
+    end.failure = outcome;
+    emit ended(end);
 }
 
 size_t HTTP1::headerCallback(char *data, size_t size, size_t count, void *self)

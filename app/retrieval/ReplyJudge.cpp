@@ -1,10 +1,7 @@
 #include "ReplyJudge.h"
 
-#include "config/ServerAddress.h"
-
 #include "ImageFiles.h"
 #include "WholePicture.h"
-#include "catalogue/LeadingNumber.h"
 #include "config/ImageDirectory.h"
 #include "state/Counters.h"
 
@@ -21,26 +18,6 @@ Judgement refused(const FetchOutcome &outcome, bool newImage = false)
 }
 
 } // namespace
-
-void takeReplyHeader(const QString &name, const QString &value, QString &lastModified, double &contentLength)
-{
-    if (name.compare(QLatin1String("Last-modified"), Qt::CaseInsensitive) == 0)
-        lastModified = value;
-    else if (name.compare(QLatin1String("Content-length"), Qt::CaseInsensitive) == 0)
-        contentLength = leadingNumber(value);
-}
-
-FetchOutcome replyFailure(int status, const QString &reason, FetchOutcome::Kind kind, const Settings &settings)
-{
-    if (kind == FetchOutcome::HttpStatus)
-        return FetchOutcome{status == 304 ? FetchOutcome::NotModified : FetchOutcome::HttpStatus, status};
-    // A server that cannot be found or reached is named, so that a mistyped host
-    // or port shows on the line.
-    if (kind == FetchOutcome::Network &&
-        (reason == QLatin1String("unknown host") || reason == QLatin1String("refused")))
-        return FetchOutcome{kind, 0, 0, reason + QLatin1Char(' ') + serverHostAndPort(settings)};
-    return FetchOutcome{kind, 0, 0, reason};
-}
 
 Judgement judgeReply(const State &state, const SelectionEntry &entry, const QByteArray &body,
                      const QString &lastModified)

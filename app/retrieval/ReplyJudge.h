@@ -13,14 +13,6 @@ namespace stormtap {
 // reply has, where a new picture goes, how it is stored and what the entry's
 // status line says.
 
-// The header notifications that count: the last Last-modified and Content-length
-// (names in any letter case).
-void takeReplyHeader(const QString &name, const QString &value, QString &lastModified, double &contentLength);
-
-// The outcome of HTTP1's failure report: 304 is a picture that has not changed;
-// a server that cannot be found or reached is named with the host and port tried.
-FetchOutcome replyFailure(int status, const QString &reason, FetchOutcome::Kind kind, const Settings &settings);
-
 // A complete reply, judged: either the failure to show (nothing is stored), or
 // a picture to store under `name` in `directory`.
 struct Judgement {

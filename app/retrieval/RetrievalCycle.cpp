@@ -1,11 +1,14 @@
 #include "RetrievalCycle.h"
 
+#include "FetchJob.h"
+#include "Http1.h"
 #include "RetrievalDisplay.h"
 #include "TemporaryImageFiles.h"
 #include "config/ImageDirectory.h"
 #include "state/Counters.h"
 
 #include <QLocale>
+#include <QTimer>
 
 #include <cmath>
 
@@ -14,6 +17,7 @@ namespace stormtap {
 namespace {
 
 constexpr qint64 DayMs = 24 * 3600 * 1000;
+constexpr qint64 FinishMs = 2000;
 
 // A hand-edited (or missing) GLAVEN.CFG may hold any number; a round period
 // stays within a second and a year. A round with entries lasts longer than a
@@ -28,79 +32,74 @@ qint64 refreshMs(double minutes)
     return std::max(ShortestRoundMs, qint64(std::llround(std::min(minutes, 365.0 * 24 * 60) * 60000.0)));
 }
 
-// Scoped so that every way out of run() clears the flag.
-struct RunningFlag {
-    explicit RunningFlag(bool &flag) : flag(flag) { flag = true; }
-    ~RunningFlag() { flag = false; }
-    bool &flag;
-};
-
 } // namespace
 
 QString displayDateTime(const QDateTime &when) { return QLocale::system().toString(when, QLocale::ShortFormat); }
 
-RetrievalCycle::RetrievalCycle(State &state, Clock &clock, RetrievalDisplay &display, std::function<void()> getConfig)
-    : m_state(state), m_display(display), m_getConfig(std::move(getConfig)), m_waiter(clock),
-      m_fetch(state, m_http, m_waiter, display)
+RetrievalCycle::RetrievalCycle(State &state, Clock &clock, RetrievalDisplay &display, std::function<void()> getConfig,
+                               QObject *parent)
+    : QObject(parent), m_state(state), m_clock(&clock), m_display(display), m_getConfig(std::move(getConfig)),
+      m_alarm(clock)
 {
+    connect(&m_alarm, &Alarm::rang, this, &RetrievalCycle::alarmRang);
+    makeSlots(0);
 }
 
-void RetrievalCycle::run()
+RetrievalCycle::~RetrievalCycle()
 {
-    if (m_running)
-        return; // a stopped run is still unwinding: nothing starts inside it
-    RunningFlag running(m_running);
+    // Nothing is told any more: whoever listened may be gone already.
+    onFetchEnded = nullptr;
+    onRoundEnded = nullptr;
+    m_phase = Phase::Idle;
+    m_jobs.clear();
+    m_http.clear(); // before the session they share
+}
 
+void RetrievalCycle::makeSlots(int connections)
+{
+    m_jobs.clear();
+    m_http.clear();
+    m_session.reset();
+    m_parallel = connections > 0;
+    const int count = m_parallel ? connections : 1;
+    if (m_parallel)
+        m_session = std::make_unique<CurlSession>(connections);
+    for (int i = 0; i < count; ++i) {
+        m_http.push_back(m_parallel ? std::make_unique<HTTP1>(*m_session) : std::make_unique<HTTP1>());
+        m_jobs.push_back(std::make_unique<FetchJob>(m_state, m_display, *m_clock, *m_http.back(), !m_parallel));
+        connect(m_jobs.back().get(), &FetchJob::ended, this, &RetrievalCycle::jobEnded);
+    }
+}
+
+void RetrievalCycle::setParallel(int connections)
+{
+    if (!isRunning())
+        makeSlots(std::max(0, connections));
+}
+
+void RetrievalCycle::setClock(Clock &clock)
+{
+    m_clock = &clock;
+    m_alarm.setClock(clock);
+    for (const auto &job : m_jobs)
+        job->setClock(clock);
+}
+
+void RetrievalCycle::start()
+{
+    if (isRunning())
+        return;
+    m_phase = Phase::Fetching;
     m_state.StopRequested = 0;
-    // Nothing of an earlier run's last reply counts while GLAVEN.CFG is read again.
-    m_fetch.TransferComplete = false;
     if (m_getConfig)
         m_getConfig();
+    // The server field is read once a run; every request of the run goes there.
+    m_server = runServer(m_state.settings);
     m_display.clearStatusLines();
     m_display.setProgress(0); // nothing of an earlier run's last transfer shows
     m_state.RoundNumber = 1;
-    m_fetch.ReceiveBuffer.clear();
-    m_display.setRounds(m_state.settings.LoopCount < EndlessRounds ? QString::number(m_state.settings.LoopCount)
-                                                                   : QStringLiteral("~"));
-
-    for (;;) {
-        startRound();
-        m_http.setRoundSwitch(true);
-        if (m_parallel) {
-            m_parallel->setRoundSwitch(true);
-            m_parallel->fetchRound(onFetchEnded);
-            m_parallel->setRoundSwitch(false);
-        }
-        while (m_state.EntryIndex <= m_state.EntryCount) {
-            m_display.setDownloading(true);
-            const qint16 current = m_state.EntryIndex;
-            const FetchOutcome outcome = m_fetch.GetNIDS(current);
-            if (onFetchEnded)
-                onFetchEnded(current, outcome);
-            m_display.setDownloading(false);
-            m_state.EntryIndex = saturatingIncrement(m_state.EntryIndex);
-        }
-        m_http.setRoundSwitch(false);
-
-        if (m_state.StopRequested)
-            return;
-        if (onRoundEnded)
-            onRoundEnded();
-        if (m_state.RoundNumber == m_state.settings.LoopCount)
-            break;
-        m_state.RoundNumber = saturatingIncrement(m_state.RoundNumber);
-
-        // The next round starts once NextCheckTime has passed; the events
-        // are served at least once in between.
-        m_waiter.pumpOnce();
-        m_waiter.waitUntil(m_state.NextCheckTime, [this] { return m_state.StopRequested != 0; });
-        if (m_state.StopRequested)
-            return;
-    }
-
-    // STOP during the finish hides the screen; the run then ends at once too.
-    m_waiter.waitUntil(m_waiter.now() + 2000, [this] { return m_state.StopRequested != 0; });
-    m_display.hideScreen();
+    m_display.setRounds(m_state.settings.LoopCount);
+    startRound();
 }
 
 void RetrievalCycle::startRound()
@@ -110,42 +109,132 @@ void RetrievalCycle::startRound()
     const QString directory = imageDirectoryPath(m_state.settings.ImageDirectory, m_state.ProgramDirectory);
     if (!directory.isEmpty())
         removeLeftoverTemporaryFiles(directory);
+    m_phase = Phase::Fetching;
+    m_next = 1;
     m_state.EntryIndex = 1;
     const qint64 period = refreshMs(m_state.settings.RefreshMinutes);
-    m_state.NextCheckTime = m_waiter.now() + period;
-    const QDateTime now = m_waiter.clock().localNow();
+    m_state.NextCheckTime = m_clock->monotonicMs() + period;
+    const QDateTime now = m_clock->localNow();
     m_display.setLastCheck(displayDateTime(now));
     m_display.setNextCheck(m_state.RoundNumber < m_state.settings.LoopCount ? displayDateTime(now.addMSecs(period))
                                                                             : QString());
     m_display.setRound(QString::number(m_state.RoundNumber));
+    setRoundSwitch(true);
+    fill();
 }
 
-void RetrievalCycle::setParallel(int connections)
+// The next entry starts from the event loop, so that the events that came in
+// the meantime are served first and no fetch begins inside another's end.
+void RetrievalCycle::scheduleFill()
 {
-    m_parallel.reset();
-    if (connections > 0)
-        m_parallel = std::make_unique<ParallelFetch>(m_state, m_waiter, m_display, connections);
+    if (m_fillPending)
+        return;
+    m_fillPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_fillPending = false;
+        fill();
+    });
 }
 
-void RetrievalCycle::roundSwitchOff()
+void RetrievalCycle::fill()
 {
-    m_http.setRoundSwitch(false);
-    if (m_parallel)
-        m_parallel->setRoundSwitch(false);
+    if (m_phase != Phase::Fetching)
+        return;
+    for (const auto &job : m_jobs) {
+        if (job->busy())
+            continue;
+        if (m_state.StopRequested || m_next > m_state.EntryCount)
+            break;
+        const qint16 current = m_next;
+        m_next = saturatingIncrement(m_next);
+        m_state.EntryIndex = current;
+        m_display.setDownloading(true);
+        job->begin(current, m_server);
+        if (m_phase != Phase::Fetching)
+            return; // the fetch ended at once and ended the run
+    }
+    if (!anyBusy() && m_next > m_state.EntryCount)
+        roundDone();
 }
+
+bool RetrievalCycle::anyBusy() const
+{
+    return std::any_of(m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->busy(); });
+}
+
+void RetrievalCycle::jobEnded(qint16 current, const FetchOutcome &outcome)
+{
+    if (!anyBusy())
+        m_display.setDownloading(false);
+    // A rejected password ends the round after this fetch; the next round tries again.
+    if (outcome.accessDenied())
+        m_next = saturatingIncrement(m_state.EntryCount);
+    if (onFetchEnded)
+        onFetchEnded(current, outcome);
+    if (m_phase != Phase::Fetching || m_state.StopRequested)
+        return;
+    scheduleFill();
+}
+
+void RetrievalCycle::roundDone()
+{
+    m_state.EntryIndex = saturatingIncrement(m_state.EntryCount);
+    setRoundSwitch(false);
+    if (onRoundEnded)
+        onRoundEnded();
+    if (m_phase != Phase::Fetching || m_state.StopRequested)
+        return; // stopped from the round's end
+    if (m_state.RoundNumber == m_state.settings.LoopCount) {
+        m_phase = Phase::Finishing;
+        m_alarm.setIn(m_finishWait ? FinishMs : 0, WaitKind::Pause);
+        return;
+    }
+    m_state.RoundNumber = saturatingIncrement(m_state.RoundNumber);
+    // The next round starts once NextCheckTime has passed; the events are
+    // served at least once in between.
+    m_phase = Phase::Waiting;
+    m_alarm.setAt(m_state.NextCheckTime, WaitKind::Pause);
+}
+
+void RetrievalCycle::alarmRang()
+{
+    if (m_phase == Phase::Waiting) {
+        startRound();
+    } else if (m_phase == Phase::Finishing) {
+        m_display.hideScreen();
+        end();
+    }
+}
+
+void RetrievalCycle::setRoundSwitch(bool on)
+{
+    for (const auto &http : m_http)
+        http->setRoundSwitch(on);
+    if (!on && m_session)
+        m_session->closeConnections();
+}
+
+void RetrievalCycle::roundSwitchOff() { setRoundSwitch(false); }
 
 void RetrievalCycle::stop()
 {
-    m_http.stop();
-    if (m_parallel)
-        m_parallel->stop();
+    if (!isRunning())
+        return;
     m_state.EntryIndex = saturatingIncrement(m_state.EntryCount);
     m_state.RoundNumber = saturatingIncrement(m_state.settings.LoopCount);
-    m_state.NextCheckTime = m_waiter.now() - DayMs;
+    m_state.NextCheckTime = m_clock->monotonicMs() - DayMs;
     m_state.StopRequested = 1;
-    m_fetch.ReceiveBuffer.clear();
-    m_fetch.ImageData.clear();
-    m_waiter.wake();
+    m_next = m_state.EntryIndex;
+    for (const auto &job : m_jobs)
+        job->stop();
+    end();
+}
+
+void RetrievalCycle::end()
+{
+    m_alarm.cancel();
+    m_phase = Phase::Idle;
+    emit finished();
 }
 
 } // namespace stormtap

@@ -1,63 +1,99 @@
 #pragma once
 
 #include "Clock.h"
-#include "Http1.h"
-#include "ImageFetch.h"
-#include "ParallelFetch.h"
-#include "Waiter.h"
+#include "CurlSession.h"
+#include "EntryRequest.h"
+#include "FetchOutcome.h"
 #include "state/State.h"
+
+#include <QObject>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace stormtap {
 
+class FetchJob;
+class HTTP1;
 class RetrievalDisplay;
 
 // A retrieval run: LoopCount rounds, RefreshMinutes apart from round start to
-// round start, each fetching every entry of the fetch list once. It runs inside
-// the caller (the Retrieve handler) and waits on the event queue, so STOP and the
-// network are served while it runs.
-class RetrievalCycle {
+// round start, each fetching every entry of the fetch list once. It alone owns
+// the run's progress in the state (RoundNumber, EntryIndex, NextCheckTime,
+// StopRequested). The run is driven by the clock's alarms and the HTTP
+// component's ends: start() returns at once and finished() tells the end, so
+// the event loop, STOP and EXIT are served throughout.
+//
+// Its entries are fetched by slots: one slot with the designed pauses (the
+// window, a plain stormtap-fetch), or several side by side without them.
+class RetrievalCycle : public QObject {
+    Q_OBJECT
 public:
-    // getConfig reloads the settings and the fetch list (GLAVEN.CFG).
-    RetrievalCycle(State &state, Clock &clock, RetrievalDisplay &display, std::function<void()> getConfig);
+    static constexpr int DefaultConnections = 6;
 
-    void run();
-    // STOP: stops the request in progress; the run ends at its next test.
+    // getConfig reloads the settings and the fetch list (GLAVEN.CFG).
+    RetrievalCycle(State &state, Clock &clock, RetrievalDisplay &display, std::function<void()> getConfig,
+                   QObject *parent = nullptr);
+    ~RetrievalCycle() override;
+
+    // Starts a run; nothing happens while one is running.
+    void start();
+    // STOP: the fetch in progress ends, nothing more is stored, and the run ends at once.
     void stop();
-    // EXIT: releases the round's connection.
+    // EXIT: releases the round's connections.
     void roundSwitchOff();
 
     // From now on each round fetches its entries side by side over at most
     // `connections` connections, without the pauses (0: one after the other,
     // as the window does).
     void setParallel(int connections);
+    // The two seconds the retrieval screen stays after the last round (on by
+    // default; nobody looks at stormtap-fetch's screen).
+    void setFinishWait(bool on) { m_finishWait = on; }
 
-    // From the start of a run until it has ended, a stopped run's unwinding included.
-    bool isRunning() const { return m_running; }
+    bool isRunning() const { return m_phase != Phase::Idle; }
 
-    void setClock(Clock &clock) { m_waiter.setClock(clock); }
-    HTTP1 &http() { return m_http; }
-    ImageFetch &fetch() { return m_fetch; }
-    Waiter &waiter() { return m_waiter; }
+    void setClock(Clock &clock);
+    Clock &clock() const { return *m_clock; }
 
-    // Told of every fetch's outcome, for tests and the benchmark.
+    // Told of every fetch's outcome, STOP's included.
     std::function<void(qint16 current, const FetchOutcome &outcome)> onFetchEnded;
     // Told when a round has fetched all its entries (not when STOP ended it).
     std::function<void()> onRoundEnded;
 
+signals:
+    void finished();
+
 private:
+    enum class Phase { Idle, Fetching, Waiting, Finishing };
+
+    void makeSlots(int connections);
     void startRound();
+    void scheduleFill();
+    void fill();
+    void jobEnded(qint16 current, const FetchOutcome &outcome);
+    void roundDone();
+    void alarmRang();
+    void setRoundSwitch(bool on);
+    void end();
+    bool anyBusy() const;
 
     State &m_state;
+    Clock *m_clock;
     RetrievalDisplay &m_display;
     std::function<void()> m_getConfig;
-    Waiter m_waiter;
-    HTTP1 m_http;
-    ImageFetch m_fetch;
-    std::unique_ptr<ParallelFetch> m_parallel;
-    bool m_running = false;
+    Alarm m_alarm;
+    std::unique_ptr<CurlSession> m_session; // shared by the slots side by side
+    std::vector<std::unique_ptr<HTTP1>> m_http;
+    std::vector<std::unique_ptr<FetchJob>> m_jobs;
+    bool m_parallel = false;
+    bool m_finishWait = true;
+    bool m_fillPending = false;
+    Phase m_phase = Phase::Idle;
+    qint16 m_next = 1; // the next entry of the round to start
+    std::optional<RunServer> m_server;
 };
 
 // Local date-times as the retrieval screen shows them: the platform's short form.

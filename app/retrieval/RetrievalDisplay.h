@@ -25,15 +25,18 @@ public:
             removeStatusLine(row);
         insertStatusLine(row, text);
     }
-    // Told just before the line of a fetch that failed is shown: a display that
-    // sets failures apart knows them from here, never from the line's words.
-    virtual void fetchFailed(const FetchOutcome & /*outcome*/) {}
+    // An entry's fetch has ended with `outcome`, and `line` is its status line
+    // now: once per entry that ended (a stopped fetch's line stays as it was). A
+    // display that sets failures apart knows them from the outcome, never from
+    // the line's words.
+    virtual void entryEnded(int row, const FetchOutcome & /*outcome*/, const QString &line) { setStatusLine(row, line); }
 
     virtual void setProgress(int percent) = 0; // 0 to 100
     virtual void setLastCheck(const QString &text) = 0;
     virtual void setNextCheck(const QString &text) = 0;
     virtual void setRound(const QString &text) = 0;
-    virtual void setRounds(const QString &text) = 0;
+    // The number of rounds of the run: LoopCount (see roundsText).
+    virtual void setRounds(qint16 loopCount) = 0;
     virtual void setDownloading(bool shown) = 0;
     virtual void hideScreen() = 0;
 
@@ -43,5 +46,9 @@ public:
     // The server rejected the user name or password.
     virtual void accessDenied() = 0;
 };
+
+// How the retrieval screen shows the number of rounds: LoopCount, or "~" for
+// the endless value.
+QString roundsText(qint16 loopCount);
 
 } // namespace stormtap

@@ -193,7 +193,7 @@ bool ConfigController::save()
 
 void ConfigController::warnOfAnIdleSetup(const ConfigFields &texts, bool passwordToldBefore)
 {
-    const QString idle = nothingToFetchReason(texts.server, savedEntryCount(m_state));
+    const QString idle = nothingToFetchReason(texts.server, m_state.settings.Port, savedEntryCount(m_state));
     if (!idle.isEmpty()) {
         m_showMessage(QMessageBox::Warning, QStringLiteral("Stormtap"),
                       QStringLiteral("The settings are saved, but Retrieve has nothing to fetch: %1.\n%2")
@@ -208,7 +208,7 @@ QString ConfigController::nothingToFetch() const
 {
     if (!configSaved())
         return QStringLiteral("no settings have been saved");
-    return nothingToFetchReason(m_state.settings.Server, m_state.EntryCount);
+    return nothingToFetchReason(m_state.settings.Server, m_state.settings.Port, m_state.EntryCount);
 }
 
 QString whatASetupNeeds()

@@ -7,7 +7,7 @@ RetrievalController::RetrievalController(State &state, RetrievalDisplay &display
 {
 }
 
-void RetrievalController::run() { m_cycle.run(); }
+void RetrievalController::run() { m_cycle.start(); }
 
 void RetrievalController::stop() { m_cycle.stop(); }
 

@@ -10,19 +10,19 @@ namespace stormtap {
 
 class RetrievalDisplay;
 
-// Runs a retrieval inside the Retrieve handler and shows it on the display it is
-// given (the retrieval screen).
+// Starts a retrieval from the Retrieve handler and shows it on the display it
+// is given (the retrieval screen).
 class RetrievalController {
 public:
     // getConfig reloads GLAVEN.CFG at the start of a run.
     RetrievalController(State &state, RetrievalDisplay &display, std::function<void()> getConfig);
 
-    // True from the start of a run until it has completely ended, a stopped run's
-    // unwinding included.
+    // From the start of a run until it has ended.
     bool isRunning() const { return m_cycle.isRunning(); }
 
+    // Starts a run and returns at once.
     void run();
-    // STOP: stops the request in progress and makes the run end at once.
+    // STOP: stops the request in progress and ends the run at once.
     void stop();
     // EXIT: releases the connection of the round.
     void roundSwitchOff();

@@ -102,7 +102,7 @@ void RetrievalScreen::setNextCheck(const QString &text) { RtrvTime[1]->setText(t
 
 void RetrievalScreen::setRound(const QString &text) { Text4[0]->setText(text); }
 
-void RetrievalScreen::setRounds(const QString &text) { Text4[1]->setText(text); }
+void RetrievalScreen::setRounds(qint16 loopCount) { Text4[1]->setText(roundsText(loopCount)); }
 
 void RetrievalScreen::setDownloading(bool shown) { lblDL->setVisible(shown); }
 

@@ -41,7 +41,7 @@ public:
     void setLastCheck(const QString &text) override;
     void setNextCheck(const QString &text) override;
     void setRound(const QString &text) override;
-    void setRounds(const QString &text) override;
+    void setRounds(qint16 loopCount) override;
     void setDownloading(bool shown) override;
     void hideScreen() override;
     void newImageAlert() override;

@@ -15,6 +15,7 @@
 #include "catalogue/Catalogue.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
@@ -22,8 +23,6 @@
 #include <QStackedWidget>
 #include <QTabBar>
 
-#include <cstdio>
-#include <cstdlib>
 
 // The pictures are built into the static ui library; they must be registered
 // before the first use.
@@ -31,10 +30,9 @@ static void registerPictures() { Q_INIT_RESOURCE(pictures); }
 
 namespace stormtap {
 
-std::function<void()> frmMain::exitProcess = [] {
-    std::fflush(nullptr);
-    std::_Exit(0); // at once: no handler, no unload, nothing saved
-};
+// The event loop ends and the program unwinds: a run in progress is only
+// objects waiting for events, so nothing of it holds the exit up.
+std::function<void()> frmMain::exitProcess = [] { QCoreApplication::exit(0); };
 
 frmMain::frmMain(State &state, QWidget *parent) : QWidget(parent), state(state)
 {
@@ -155,7 +153,6 @@ void frmMain::Command1Click(int index)
                         QStringLiteral("Close SETUP form first!"));
             return;
         }
-        // A stopped run may still be unwinding: a new one starts only after it.
         if (retrievalShown || m_retrieval->isRunning())
             return;
         if (!m_config->configSaved()) {

@@ -4,6 +4,7 @@
 #include "config/ConfigLocation.h"
 #include "config/ConfigReader.h"
 #include "config/ImageDirectory.h"
+#include "files/ResolvedPath.h"
 #include "retrieval/ImageFiles.h"
 #include "state/Products.h"
 #include "state/State.h"
@@ -17,13 +18,6 @@
 namespace stormtap::viewer {
 
 namespace {
-
-QString sameFolderKey(const QString &folder)
-{
-    const QFileInfo info(folder);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
 
 void appendProblem(QString &problems, const QString &problem)
 {
@@ -101,7 +95,7 @@ CollectionSource findCollection(const QString &programDirectory, const QString &
     if (!QFileInfo(folderArgument).isDir())
         appendProblem(source.problem, QStringLiteral("%1 is no folder: its pictures show as soon as it is made.")
                                           .arg(QDir::toNativeSeparators(folderArgument)));
-    if (!configured.isEmpty() && sameFolderKey(configured) == sameFolderKey(folderArgument)) {
+    if (!configured.isEmpty() && resolvedPath(configured) == resolvedPath(folderArgument)) {
         source.entries = entriesOfFetchList(*state);
         return source;
     }

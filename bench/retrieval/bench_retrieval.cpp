@@ -52,7 +52,7 @@ struct NoDisplay : RetrievalDisplay {
     void setLastCheck(const QString &) override {}
     void setNextCheck(const QString &) override {}
     void setRound(const QString &) override {}
-    void setRounds(const QString &) override {}
+    void setRounds(qint16) override {}
     void setDownloading(bool) override {}
     void hideScreen() override {}
     void newImageAlert() override {}
@@ -65,13 +65,15 @@ struct NoDisplay : RetrievalDisplay {
 class NoPauseClock : public SystemClock {
 public:
     qint64 monotonicMs() const override { return SystemClock::monotonicMs() + m_skipped; }
-    void block(QEventLoop &loop, qint64 ms, WaitKind kind) override
+    void watch(Alarm &alarm) override
     {
-        if (kind == WaitKind::Pause) {
-            m_skipped += ms;
+        const qint64 remaining = alarm.deadline() - monotonicMs() + 1;
+        if (alarm.kind() == WaitKind::Pause && remaining > 0) {
+            m_skipped += remaining;
+            alarm.timer().start(0);
             return;
         }
-        SystemClock::block(loop, ms, kind);
+        SystemClock::watch(alarm);
     }
 
 private:
@@ -106,6 +108,15 @@ struct Server {
     }
 };
 
+void runCycle(RetrievalCycle &cycle)
+{
+    QEventLoop loop;
+    QObject::connect(&cycle, &RetrievalCycle::finished, &loop, &QEventLoop::quit);
+    cycle.start();
+    if (cycle.isRunning())
+        loop.exec();
+}
+
 struct Run {
     explicit Run(Clock &clock, quint16 port, const QStringList &paths, qint16 loops, double minutes)
         : cycle(state, clock, display, [=] {
@@ -127,7 +138,7 @@ int idleWait(int seconds)
     SystemClock clock;
     Run run(clock, 1, {}, 2, seconds / 60.0);
     const double before = cpuSeconds(RUSAGE_SELF);
-    run.cycle.run(); // two rounds without entries: the wait between them, then 2 s
+    runCycle(run.cycle); // two rounds without entries: the wait between them, then 2 s
     const double used = cpuSeconds(RUSAGE_SELF) - before;
     std::printf("idle wait: %.3f s of CPU while waiting %d s for the next round (target < 0.3 s per 60 s)\n", used,
                 seconds);
@@ -152,7 +163,7 @@ int perImage(int images)
     int stored = 0;
     run.cycle.onFetchEnded = [&](qint16, const FetchOutcome &o) { stored += o.kind == FetchOutcome::Stored; };
     const double before = cpuSeconds(RUSAGE_SELF);
-    run.cycle.run();
+    runCycle(run.cycle);
     const double ours = (cpuSeconds(RUSAGE_SELF) - before) / images;
     server.control("advance"); // curl gets full pictures too
 
@@ -188,7 +199,7 @@ int memory(qint64 size)
     NoPauseClock clock;
     Run run(clock, server.port, {"KENX"}, 1, 0);
     const qint64 idle = statusKb("VmRSS:");
-    run.cycle.run();
+    runCycle(run.cycle);
     const qint64 peak = statusKb("VmHWM:");
     const qint64 stored = QFile(run.dir.filePath("KENX1.gif")).size();
     std::printf("memory: stored %lld bytes; idle %lld KiB, peak %lld KiB: %.2f times the image above idle "
@@ -214,7 +225,7 @@ int flood(qint64 size)
     const qint64 idle = statusKb("VmRSS:");
     QElapsedTimer took;
     took.start();
-    run.cycle.run();
+    runCycle(run.cycle);
     const qint64 ms = took.elapsed();
     const qint64 peak = statusKb("VmHWM:");
     // Whatever is still on its way must not reach memory any more.

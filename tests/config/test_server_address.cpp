@@ -221,7 +221,7 @@ void TestServerAddress::setupsThatFetchNothingAreNamed()
     QFETCH(QString, server);
     QFETCH(int, entries);
     QFETCH(QString, reason);
-    QCOMPARE(nothingToFetchReason(server, entries), reason);
+    QCOMPARE(nothingToFetchReason(server, 80, entries), reason);
 }
 
 void TestServerAddress::passwordInTheClearIsNoticed_data()

@@ -206,8 +206,17 @@ void TestFetchParallel::atMostNConnections()
     FetchRun fetch(rig.clock, rig.log, writeConfig(dir, images, "1"));
     fetch.setParallel(3);
     int mostOpen = 0;
+    // Only the connections that carried a picture's request count: this
+    // test's own control requests come and go beside them.
     rig.clock.onBlock = [&](WaitKind) {
-        mostOpen = std::max(mostOpen, int(m_server.stats().value("open").toArray().size()));
+        const QJsonObject stats = m_server.stats();
+        QSet<int> fetching;
+        for (const auto &request : stats.value("requests").toArray())
+            fetching.insert(request.toObject().value("connection").toInt());
+        int open = 0;
+        for (const auto &connection : stats.value("open").toArray())
+            open += fetching.contains(connection.toInt()) ? 1 : 0;
+        mostOpen = std::max(mostOpen, open);
     };
     QCOMPARE(fetch.exec(), int(FetchDone));
 
@@ -219,7 +228,7 @@ void TestFetchParallel::atMostNConnections()
     for (const auto &request : stats.value("requests").toArray())
         used.insert(request.toObject().value("connection").toInt());
     QCOMPARE(used.size(), 3);
-    QVERIFY2(mostOpen <= 3 + 1, qPrintable(QString::number(mostOpen)));
+    QVERIFY2(mostOpen <= 3, qPrintable(QString::number(mostOpen)));
 }
 
 void TestFetchParallel::rejectedPasswordEndsTheRun()
@@ -253,10 +262,12 @@ void TestFetchParallel::stopLeavesWholePicturesOnly()
     Rig rig;
     FetchRun fetch(rig.clock, rig.log, writeConfig(dir, images));
     fetch.setParallel(4);
-    rig.clock.onBlock = [&](WaitKind) {
-        if (files(images.path()).size() == EntryCount - 2)
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (files(images.path()).size() == EntryCount - 2 && m_server.requests().size() == EntryCount)
             fetch.stop("SIGTERM");
-    };
+    });
+    watch.start(5);
     QCOMPARE(fetch.exec(), int(FetchDone));
 
     QVERIFY(rig.out.data().trimmed().endsWith(" Stopped by SIGTERM"));

@@ -4,6 +4,7 @@
 #include "FetchRun.h"
 #include "RadarServer.h"
 #include "RecordingDisplay.h"
+#include "RunToEnd.h"
 #include "ResumeRecord.h"
 #include "TestFiles.h"
 #include "config/ConfigReader.h"
@@ -156,7 +157,7 @@ void TestFetchRun::twoRoundsAsTheWindowRunsThem()
         "2024-05-01 12:03:08 Getting Aberdeen, SD   1-Hr Precip Total",
         "2024-05-01 12:03:12 KABRxn1 ... " + lm + " -  #1",
         "2024-05-01 12:03:12 Round 2: 1 stored, 2 unchanged, 0 failed",
-        "2024-05-01 12:03:14 Finished after 2 rounds",
+        "2024-05-01 12:03:12 Finished after 2 rounds", // no screen to keep for two seconds
     };
     QCOMPARE(fetch.outLines(), quiet ? QStringList() : everything);
     QCOMPARE(fetch.errLines(), QStringList{failure});
@@ -170,7 +171,7 @@ void TestFetchRun::twoRoundsAsTheWindowRunsThem()
     FakeClock clock;
     RecordingDisplay display;
     RetrievalCycle cycle(state, clock, display, [&] { applyConfig(loadConfig(windowConfig, state, 1), state); });
-    cycle.run();
+    runToEnd(cycle);
 
     QCOMPARE(requestsSeen(m_server.requests()), fetchRequests);
     QCOMPARE(fetchRequests.size(), 6);
@@ -181,7 +182,7 @@ void TestFetchRun::twoRoundsAsTheWindowRunsThem()
         QCOMPARE(readFile(fetchImages.filePath(name)), readFile(windowImages.filePath(name)));
     QCOMPARE(readFile(fetchImages.filePath("KENX1.gif")), m_server.image("KENX"));
     QCOMPARE(run.display().lines(), display.lines);
-    QCOMPARE(clock.elapsed(), fetch.clock.elapsed());
+    QCOMPARE(clock.elapsed(), fetch.clock.elapsed() + 2000); // the window's screen stays two seconds
 }
 
 void TestFetchRun::everyFailureGoesToStandardErrorOnce_data()
@@ -344,16 +345,16 @@ void TestFetchRun::unusableConfigIsNamed_data()
     QTest::newRow("missing") << QByteArray() << "there is no such file";
     QTest::newRow("header cut short") << QByteArray("\"127.0.0.1\"\r\n8080\r\n") << "the header ends after 2";
     QTest::newRow("no server") << QByteArray("\"\"\r\n8080\r\n\"u\"\r\n\"p\"\r\n3\r\n1\r\n1\r\n\"/tmp/\"\r\n")
-                               << "it names no web server";
+                               << "no WWW server is set";
     QTest::newRow("a server with a path")
         << QByteArray("\"h.example/radar\"\r\n8080\r\n\"u\"\r\n\"p\"\r\n3\r\n1\r\n1\r\n\"/tmp/\"\r\n")
         << "the WWW server \"h.example/radar\" holds a path";
     QTest::newRow("no port") << QByteArray("\"h\"\r\nx\r\n\"u\"\r\n\"p\"\r\n3\r\n1\r\n1\r\n\"/tmp/\"\r\n")
-                             << "its port is not a number";
+                             << "the port is not a number from 1 to 65535";
     QTest::newRow("no image directory") << QByteArray("\"h\"\r\n80\r\n\"u\"\r\n\"p\"\r\n3\r\n1\r\n1\r\n\"\"\r\n")
-                                        << "it names no image directory";
+                                        << "no image directory is set";
     QTest::newRow("empty fetch list") << QByteArray("\"h\"\r\n80\r\n\"u\"\r\n\"p\"\r\n3\r\n1\r\n1\r\n\"/tmp/\"\r\n")
-                                      << "its fetch list is empty";
+                                      << "the fetch list is empty";
 }
 
 void TestFetchRun::unusableConfigIsNamed()

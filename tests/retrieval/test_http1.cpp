@@ -7,17 +7,18 @@
 
 using namespace stormtap;
 
+Q_DECLARE_METATYPE(FetchOutcome::Kind)
+Q_DECLARE_METATYPE(stormtap::HttpEnd)
+
 namespace {
 
-// Everything one request told: its notifications in order of arrival.
+// Everything one request told: its progress in order of arrival and its end.
 struct Exchange {
-    QMap<QString, QString> headers;
-    QByteArray body;
-    QList<qint32> counts;
+    QList<qint64> counts;
     int ends = 0;
-    int failures = 0;
-    int status = -1;
-    QString reason;
+    HttpEnd end;
+    bool whole() const { return ends == 1 && !end.failure; }
+    int status() const { return end.failure ? end.failure->status : 0; }
 };
 
 } // namespace
@@ -28,7 +29,7 @@ private slots:
     void initTestCase() { QVERIFY(m_server.start()); }
     void init() { QCOMPARE(m_server.control("reset"), QByteArray("ok\n")); }
 
-    void deliversHeadersBodyAndEnd();
+    void deliversBodyAndLastModified();
     void sendsCredentialsAndIfModifiedSince();
     void controlCharactersAreNeverSentBack_data();
     void controlCharactersAreNeverSentBack();
@@ -53,29 +54,19 @@ Exchange TestHttp1::fetch(HTTP1 &http, const QString &path, const QString &ifMod
 {
     Exchange e;
     QEventLoop loop;
-    QMetaObject::Connection c[4] = {
-        connect(&http, &HTTP1::header, [&](const QString &n, const QString &v) { e.headers[n.toLower()] = v; }),
-        connect(&http, &HTTP1::transfer,
-                [&](qint32 count, const QByteArray &chunk) {
-                    e.counts << count;
-                    e.body += chunk;
-                }),
-        connect(&http, &HTTP1::endOfTransfer,
-                [&] {
-                    ++e.ends;
-                    loop.quit();
-                }),
-        connect(&http, &HTTP1::failure, [&](int status, const QString &reason) {
-            ++e.failures;
-            e.status = status;
-            e.reason = reason;
+    QMetaObject::Connection c[2] = {
+        connect(&http, &HTTP1::progress, [&](qint64 received, qint64) { e.counts << received; }),
+        connect(&http, &HTTP1::ended, [&](const HttpEnd &end) {
+            ++e.ends;
+            e.end = end;
             loop.quit();
         })};
-    http.URL = url(path);
-    http.IfModifiedSince = ifModifiedSince;
-    http.UserName = "demo";
-    http.Password = password;
-    http.start();
+    HttpRequest request;
+    request.url = url(path);
+    request.ifModifiedSince = ifModifiedSince;
+    request.userName = "demo";
+    request.password = password;
+    http.start(request);
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     loop.exec();
     QCoreApplication::processEvents(); // nothing may follow the end
@@ -84,17 +75,15 @@ Exchange TestHttp1::fetch(HTTP1 &http, const QString &path, const QString &ifMod
     return e;
 }
 
-void TestHttp1::deliversHeadersBodyAndEnd()
+void TestHttp1::deliversBodyAndLastModified()
 {
     HTTP1 http;
     const Exchange e = fetch(http, "KENXanbv.gif");
-    QCOMPARE(e.failures, 0);
-    QCOMPARE(e.ends, 1);
-    QCOMPARE(e.body, m_server.image("KENXanbv.gif"));
-    QVERIFY(e.body.startsWith("GIF87a"));
-    QCOMPARE(e.headers.value("content-length"), QString::number(e.body.size()));
-    QVERIFY(!e.headers.value("last-modified").isEmpty());
-    QCOMPARE(e.counts.last(), qint32(e.body.size()));
+    QVERIFY(e.whole());
+    QCOMPARE(e.end.body, m_server.image("KENXanbv.gif"));
+    QVERIFY(e.end.body.startsWith("GIF87a"));
+    QVERIFY(!e.end.lastModified.isEmpty());
+    QCOMPARE(e.counts.last(), qint64(e.end.body.size()));
     QVERIFY(std::is_sorted(e.counts.begin(), e.counts.end()));
 }
 
@@ -102,11 +91,12 @@ void TestHttp1::sendsCredentialsAndIfModifiedSince()
 {
     HTTP1 http;
     const Exchange first = fetch(http, "KENX");
-    const QString lastModified = first.headers.value("last-modified");
+    const QString lastModified = first.end.lastModified;
     const Exchange second = fetch(http, "KENX", lastModified);
-    QCOMPARE(second.status, 304);
-    QCOMPARE(second.ends, 0);
-    QVERIFY(second.body.isEmpty());
+    QCOMPARE(second.ends, 1);
+    QVERIFY(second.end.failure);
+    QCOMPARE(second.end.failure->kind, FetchOutcome::NotModified);
+    QVERIFY(second.end.body.isEmpty());
 
     const QJsonArray log = m_server.requests();
     QCOMPARE(log.size(), 2);
@@ -134,7 +124,7 @@ void TestHttp1::controlCharactersAreNeverSentBack()
     QFETCH(bool, sent);
     HTTP1 http;
     const Exchange exchange = fetch(http, "KENX", lastModified);
-    QCOMPARE(exchange.ends, 1); // asked without condition: the picture comes whole
+    QVERIFY(exchange.whole()); // asked without condition: the picture comes whole
     const QJsonArray log = m_server.requests();
     QCOMPARE(log.size(), 1);
     const QJsonValue header = log[0].toObject().value("If-Modified-Since");
@@ -149,40 +139,40 @@ void TestHttp1::reportsFailuresWithTheirStatus_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("misbehaviour");
     QTest::addColumn<QString>("password");
-    QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("reason"); // for failures without a status
-    QTest::addColumn<bool>("bodyRead");  // some of the body was delivered before the failure
+    QTest::addColumn<FetchOutcome::Kind>("kind");
+    QTest::addColumn<QString>("words"); // as a status line says it
 
+    const FetchOutcome::Kind status = FetchOutcome::HttpStatus, network = FetchOutcome::Network;
     QTest::newRow("wrong password") << "KENX"
                                     << ""
-                                    << "wrong" << 401 << "" << false;
+                                    << "wrong" << status << "401";
     QTest::newRow("unknown path") << "KZZZ"
                                   << ""
-                                  << "secret" << 404 << "" << false;
+                                  << "secret" << status << "404";
     QTest::newRow("server error") << "KENX"
                                   << "mode=status&code=500"
-                                  << "secret" << 500 << "" << false;
+                                  << "secret" << status << "500";
     QTest::newRow("redirect is not followed") << "KENX"
                                               << "mode=status&code=302"
-                                              << "secret" << 302 << "" << false;
+                                              << "secret" << status << "302";
     QTest::newRow("dropped before the reply") << "KENX"
                                               << "mode=drop&at=request"
-                                              << "secret" << 0 << "closed" << false;
+                                              << "secret" << network << "closed";
     QTest::newRow("dropped after the headers") << "KENX"
                                                << "mode=drop&at=headers"
-                                               << "secret" << 0 << "" << false;
+                                               << "secret" << network << "closed";
     QTest::newRow("dropped in the body") << "KENX"
                                          << "mode=drop&at=body"
-                                         << "secret" << 0 << "" << true;
+                                         << "secret" << network << "closed";
     QTest::newRow("over 64 MiB, announced") << "KENX"
                                             << "mode=huge"
-                                            << "secret" << 0 << "too large" << false;
+                                            << "secret" << FetchOutcome::TooLarge << "too large";
     QTest::newRow("over 64 MiB, chunked") << "KENX"
                                           << "mode=chunked&bytes=70000000"
-                                          << "secret" << 0 << "too large" << true;
+                                          << "secret" << FetchOutcome::TooLarge << "too large";
     QTest::newRow("compressed") << "KENX"
                                 << "mode=gzip"
-                                << "secret" << 0 << "compressed reply" << false;
+                                << "secret" << FetchOutcome::Compressed << "compressed reply";
 }
 
 void TestHttp1::reportsFailuresWithTheirStatus()
@@ -190,23 +180,17 @@ void TestHttp1::reportsFailuresWithTheirStatus()
     QFETCH(QString, path);
     QFETCH(QString, misbehaviour);
     QFETCH(QString, password);
-    QFETCH(int, status);
-    QFETCH(QString, reason);
-    QFETCH(bool, bodyRead);
+    QFETCH(FetchOutcome::Kind, kind);
+    QFETCH(QString, words);
     if (!misbehaviour.isEmpty())
         QCOMPARE(m_server.control("misbehave?path=" + path + "&" + misbehaviour), QByteArray("ok\n"));
     HTTP1 http;
     const Exchange e = fetch(http, path, QString(), password);
-    QCOMPARE(e.failures, 1);
-    QCOMPARE(e.ends, 0);
-    QCOMPARE(e.status, status);
-    if (!reason.isEmpty())
-        QCOMPARE(e.reason, reason);
-    QVERIFY(!e.reason.isEmpty() || status != 0);
-    if (!bodyRead)
-        QVERIFY(e.body.isEmpty()); // an error page is nobody's image; a body too large is not read
-    else
-        QVERIFY(e.body.size() <= http.MaxBodyBytes);
+    QCOMPARE(e.ends, 1);
+    QVERIFY(e.end.failure);
+    QCOMPARE(e.end.failure->kind, kind);
+    QCOMPARE(failureText(*e.end.failure), words);
+    QVERIFY(e.end.body.isEmpty()); // an error page or a torn body is nobody's image
 }
 
 void TestHttp1::reportsRefusedConnection()
@@ -216,34 +200,38 @@ void TestHttp1::reportsRefusedConnection()
     const quint16 port = closed.serverPort();
     closed.close();
     HTTP1 http;
-    QSignalSpy failure(&http, &HTTP1::failure);
-    http.URL = QStringLiteral("http://127.0.0.1:%1/graphics/nexrad/KENX").arg(port);
-    http.start();
-    QVERIFY(failure.wait(10000));
-    QCOMPARE(failure[0][0].toInt(), 0);
-    QCOMPARE(failure[0][1].toString(), QString("refused"));
+    QSignalSpy ended(&http, &HTTP1::ended);
+    HttpRequest request;
+    request.url = QStringLiteral("http://127.0.0.1:%1/graphics/nexrad/KENX").arg(port);
+    http.start(request);
+    QVERIFY(ended.wait(10000));
+    const HttpEnd end = ended[0][0].value<HttpEnd>();
+    QVERIFY(end.failure);
+    QCOMPARE(end.failure->cause, NetworkCause::Refused);
+    QCOMPARE(end.failure->host, QString("127.0.0.1"));
+    QCOMPARE(end.failure->port, int(port));
+    QCOMPARE(failureText(*end.failure), QStringLiteral("refused 127.0.0.1:%1").arg(port));
 }
 
 void TestHttp1::stopSilencesTheRequest()
 {
     QCOMPARE(m_server.control("misbehave?path=KENX&mode=trickle&ms=400&chunks=4"), QByteArray("ok\n"));
     HTTP1 http;
-    QSignalSpy transfer(&http, &HTTP1::transfer);
-    QSignalSpy end(&http, &HTTP1::endOfTransfer);
-    QSignalSpy failure(&http, &HTTP1::failure);
-    http.URL = url("KENX");
-    http.UserName = "demo";
-    http.Password = "secret";
-    http.start();
-    QVERIFY(transfer.wait(10000));
+    QSignalSpy progress(&http, &HTTP1::progress);
+    QSignalSpy ended(&http, &HTTP1::ended);
+    HttpRequest request;
+    request.url = url("KENX");
+    request.userName = "demo";
+    request.password = "secret";
+    http.start(request);
+    QVERIFY(progress.wait(10000));
     http.stop();
-    const int chunks = transfer.size();
+    const int chunks = progress.size();
     // The connection is closed at once, not kept for a reply nobody wants.
     const int connection = m_server.requests()[0].toObject().value("connection").toInt();
     QTRY_VERIFY(!m_server.stats().value("open").toArray().contains(connection));
-    QVERIFY(!end.wait(600)); // longer than the rest of the trickle
-    QCOMPARE(transfer.size(), chunks);
-    QCOMPARE(failure.size(), 0);
+    QVERIFY(!ended.wait(600)); // longer than the rest of the trickle
+    QCOMPARE(progress.size(), chunks);
     QVERIFY(!http.busy());
 }
 
@@ -251,11 +239,11 @@ void TestHttp1::roundSwitchSharesOneConnection()
 {
     HTTP1 http;
     http.setRoundSwitch(true);
-    QCOMPARE(fetch(http, "KENX").ends, 1);
-    QCOMPARE(fetch(http, "KABR").ends, 1);
+    QVERIFY(fetch(http, "KENX").whole());
+    QVERIFY(fetch(http, "KABR").whole());
     http.setRoundSwitch(false); // end of the round: the connection goes
     http.setRoundSwitch(true);
-    QCOMPARE(fetch(http, "KFFC").ends, 1);
+    QVERIFY(fetch(http, "KFFC").whole());
     const QJsonArray log = m_server.requests();
     QCOMPARE(log.size(), 3);
     QCOMPARE(log[0].toObject().value("connection").toInt(), log[1].toObject().value("connection").toInt());

@@ -2,6 +2,7 @@
 #include "OneRoundSettings.h"
 #include "RadarServer.h"
 #include "RecordingDisplay.h"
+#include "RunToEnd.h"
 #include "TestCertificates.h"
 #include "TestFiles.h"
 #include "retrieval/RetrievalCycle.h"
@@ -113,7 +114,7 @@ void TestHttps::fetchOverHttpsStoresThePicture()
           trustedThrough == QLatin1String("SSL_CERT_DIR") ? m_hashedFolder : m_certificates.authority());
 
     Rig rig(QString(server).replace("%port", QString::number(radar.port)), portSettingIsTheServers ? radar.port : 80);
-    rig.cycle.run();
+    runToEnd(rig.cycle);
 
     QCOMPARE(rig.display.lines.value(0), "KENX ... " + radar.stats().value("lastModified").toString() + " -  #1");
     QCOMPARE(rig.files(), QStringList{"KENX1.gif"});
@@ -146,7 +147,7 @@ void TestHttps::certificateThatDoesNotVerifyFails()
 
     Rig rig(QStringLiteral("https://127.0.0.1:%1").arg(radar.port), 80);
     rig.paths = {"KENX", "KFFC"};
-    rig.cycle.run();
+    runToEnd(rig.cycle);
 
     QCOMPARE(rig.outcomes.size(), 2);
     QCOMPARE(rig.outcomes[0].kind, FetchOutcome::Network);
@@ -178,7 +179,7 @@ void TestHttps::interimRepliesArePassedOver()
 
     Rig rig(QString(secure ? "https://" : "") + "127.0.0.1:" + QString::number(radar.port), 80);
     rig.paths = {"KENX", "KFFC"};
-    rig.cycle.run();
+    runToEnd(rig.cycle);
 
     const QString lastModified = radar.stats().value("lastModified").toString();
     QCOMPARE(rig.display.lines,
@@ -213,7 +214,7 @@ void TestHttps::unreachableServerIsNamed()
         closedPort = probe.serverPort();
     }
     Rig rig(server, closedPort);
-    rig.cycle.run();
+    runToEnd(rig.cycle);
     QCOMPARE(rig.display.lines.value(0), QString(line).replace("%port", QString::number(closedPort)));
 }
 

@@ -2,6 +2,7 @@
 #include "OneRoundSettings.h"
 #include "RadarServer.h"
 #include "RecordingDisplay.h"
+#include "RunToEnd.h"
 #include "SmallFileSystem.h"
 #include "SystemText.h"
 #include "TestFiles.h"
@@ -38,6 +39,8 @@ struct Rig {
         for (int i = 0; i < paths.size(); ++i)
             state.Selections[i + 1] = SelectionEntry{paths[i], QString(), startWith, "Site " + paths[i]};
     }
+
+    void run() { runToEnd(cycle); }
 
     QStringList files() const { return QDir(images.path()).entryList(QDir::Files, QDir::Name); }
     QByteArray read(const QString &name) const { return readFile(images.filePath(name)); }
@@ -96,6 +99,8 @@ private slots:
     void fullDiskStoresNothingAndRecordsNothing_data();
     void fullDiskStoresNothingAndRecordsNothing();
     void stopWhileWaitingForTheNextRound();
+    void stopEndsTheFetchWhereItIs_data();
+    void stopEndsTheFetchWhereItIs();
     void roundDisplays_data();
     void roundDisplays();
     void loopCountBelowOneRunsUntilStop();
@@ -110,7 +115,7 @@ void TestRetrieval::fullDownloadStoresEveryImage()
 {
     Rig rig(m_server.port);
     rig.paths = {"KENX", "KENXanbv.gif", "KABRxn1r.gif"};
-    rig.cycle.run();
+    rig.run();
     const QString lm = lastModified();
 
     QCOMPARE(rig.kinds(),
@@ -155,7 +160,7 @@ void TestRetrieval::notModifiedRepeatsAndLinesAreReplaced()
         if (rig.state.RoundNumber == 1 && current == 3)
             m_server.control("misbehave?path=KABRxn1r.gif&mode=status&code=500&count=1");
     };
-    rig.cycle.run();
+    rig.run();
     const QString lm = lastModified();
 
     QCOMPARE(rig.kinds().mid(3),
@@ -189,7 +194,7 @@ void TestRetrieval::rejectedPasswordEndsTheRound()
             QCOMPARE(rig.entry(current).LastModified, QString());
         }
     };
-    rig.cycle.run();
+    rig.run();
 
     QCOMPARE(rig.kinds(),
              (QList<FetchOutcome::Kind>{FetchOutcome::Stored, FetchOutcome::HttpStatus, FetchOutcome::NotModified,
@@ -253,7 +258,7 @@ void TestRetrieval::failuresKeepTheEntry()
     rig.paths = {path, "KFFC"};
     const QDir outside(rig.images.path() + "/..");
     const QStringList outsideBefore = outside.entryList({"KENX*"});
-    rig.cycle.run();
+    rig.run();
 
     QCOMPARE(rig.outcomes[0].second.kind, kind);
     QCOMPARE(rig.display.lines[0], QString(line).replace("%port", QString::number(rig.file.Port)));
@@ -284,15 +289,14 @@ void TestRetrieval::deadlineStopsTheTransfer()
     rig.paths = {"KENX", "KFFC"};
     rig.clock.jumpReplyWaits = !afterFirstChunk;
     bool jumped = false;
-    QObject::connect(&rig.cycle.http(), &HTTP1::transfer, [&] {
-        if (afterFirstChunk && !jumped) {
+    rig.display.onProgress = [&](int percent) {
+        if (afterFirstChunk && !jumped && percent > 0) {
             jumped = true;
-            rig.clock.ms += 61000;
-            rig.cycle.waiter().wake();
+            rig.clock.advance(61000);
         }
-    });
+    };
     rig.afterFetch = [&](qint16, const FetchOutcome &) { rig.clock.jumpReplyWaits = false; };
-    rig.cycle.run();
+    rig.run();
 
     QCOMPARE(rig.kinds(), (QList<FetchOutcome::Kind>{FetchOutcome::TimedOut, FetchOutcome::Stored}));
     QCOMPARE(rig.display.lines[0], QString("KENX -- Failed timed out"));
@@ -349,7 +353,7 @@ void TestRetrieval::bodiesAreJudged()
         if (misbehaviour == "mode=chunked")
             QTRY_VERIFY(!m_server.stats().value("open").toArray().contains(connection));
     };
-    rig.cycle.run();
+    rig.run();
 
     QCOMPARE(rig.kinds(), QList<FetchOutcome::Kind>{kind});
     const QString lm = lastModified();
@@ -373,7 +377,7 @@ void TestRetrieval::timeStampNamesAndTheirAbandon()
     Rig rig(m_server.port);
     rig.file.NamingMode = 0;
     rig.paths = {"KENXanbv.gif", "KFFC"}; // the second reply has no Last-Modified
-    rig.cycle.run();
+    rig.run();
     const QString lm = lastModified();
     const QString hhmm = lm.mid(lm.indexOf(':') - 2, 2) + lm.mid(lm.indexOf(':') + 1, 2);
 
@@ -405,7 +409,7 @@ void TestRetrieval::fileErrorsNameTheFile()
         rig.file.ImageDirectory += directory;
     else
         QVERIFY(QDir(rig.images.path()).mkdir(directory));
-    rig.cycle.run();
+    rig.run();
 
     QCOMPARE(rig.kinds().first(), FetchOutcome::WriteFailed);
     QVERIFY2(rig.display.lines[0].startsWith(line), qPrintable(rig.display.lines[0]));
@@ -448,7 +452,7 @@ void TestRetrieval::sequentialNamesRotate()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write(QByteArray::number(i));
     }
-    rig.cycle.run();
+    rig.run();
 
     QCOMPARE(rig.files(), files);
     QCOMPARE(rig.read(newest), m_server.image("KENX"));
@@ -468,10 +472,10 @@ void TestRetrieval::stopDuringTheAlertPause()
         if (rig.display.alerts == 1 && !stopped) {
             stopped = true;
             rig.cycle.stop();
-            rig.cycle.run(); // a Retrieve while the stopped run unwinds starts nothing
+            QVERIFY(!rig.cycle.isRunning()); // ended at once: a Retrieve now starts afresh
         }
     };
-    rig.cycle.run();
+    rig.run();
 
     QVERIFY(stopped);
     QCOMPARE(rig.kinds(), QList<FetchOutcome::Kind>{FetchOutcome::Stopped});
@@ -499,7 +503,7 @@ void TestRetrieval::stopDuringTheAlertPauseKeepsTheOlderFiles()
         if (rig.display.alerts == 1)
             rig.cycle.stop();
     };
-    rig.cycle.run();
+    rig.run();
 
     QCOMPARE(rig.kinds(), QList<FetchOutcome::Kind>{FetchOutcome::Stopped});
     QCOMPARE(QDir(rig.images.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name), files); // not rotated
@@ -557,7 +561,7 @@ void TestRetrieval::fullDiskStoresNothingAndRecordsNothing()
         entryAfterTheFailure = rig.entry(1);
         released = disk.release();
     };
-    rig.cycle.run();
+    rig.run();
 
     const QString reason = "cannot write " + name + ": " + systemReason(ENOSPC);
     QCOMPARE(rig.kinds(), (QList<FetchOutcome::Kind>{FetchOutcome::WriteFailed, FetchOutcome::Stored}));
@@ -586,13 +590,59 @@ void TestRetrieval::stopWhileWaitingForTheNextRound()
             rig.cycle.stop();
         }
     };
-    rig.cycle.run();
+    rig.run();
 
     QCOMPARE(stoppedAt, 1001 + 3001);
     QCOMPARE(rig.display.rounds, QStringList{"1"});
     QCOMPARE(rig.display.hidden, 0); // no two-second finish
     QCOMPARE(m_server.requests().size(), 1);
     QVERIFY(!rig.cycle.isRunning());
+}
+
+void TestRetrieval::stopEndsTheFetchWhereItIs_data()
+{
+    QTest::addColumn<QString>("misbehaviour");
+    QTest::addColumn<QString>("where");
+    QTest::newRow("in the pause before the request") << "" << "pause";
+    QTest::newRow("in a transfer") << "mode=trickle&ms=3000&chunks=10" << "transfer";
+    QTest::newRow("in the 60-second wait for a reply") << "mode=delay&ms=30000" << "reply";
+}
+
+void TestRetrieval::stopEndsTheFetchWhereItIs()
+{
+    QFETCH(QString, misbehaviour);
+    QFETCH(QString, where);
+    if (!misbehaviour.isEmpty())
+        QCOMPARE(m_server.control("misbehave?path=KENX&" + misbehaviour), QByteArray("ok\n"));
+    Rig rig(m_server.port);
+    rig.paths = {"KENX", "KFFC"};
+    rig.file.LoopCount = 2;
+    bool stopped = false;
+    const auto stop = [&] {
+        if (!stopped) {
+            stopped = true;
+            rig.cycle.stop();
+        }
+    };
+    rig.clock.onBlock = [&](WaitKind kind) {
+        if ((where == "pause" && kind == WaitKind::Pause) || (where == "reply" && kind == WaitKind::Reply))
+            stop();
+    };
+    rig.display.onProgress = [&](int percent) {
+        if (where == "transfer" && percent > 0)
+            stop();
+    };
+    rig.run();
+
+    QVERIFY(stopped);
+    QVERIFY(!rig.cycle.isRunning());
+    QCOMPARE(rig.kinds(), QList<FetchOutcome::Kind>{FetchOutcome::Stopped});
+    QCOMPARE(rig.display.lines, QStringList{"Getting Site KENX"});
+    QVERIFY(rig.files().isEmpty());
+    QCOMPARE(rig.clock.elapsed(), where == "pause" ? 0 : 1001); // nothing waited out after STOP
+    QVERIFY(m_server.requests().size() <= (where == "pause" ? 0 : 1)); // a delayed one is logged late
+    // The stopped request's connection is closed at once, not kept.
+    QTRY_VERIFY(m_server.stats().value("open").toArray().size() <= 1); // the control connection
 }
 
 void TestRetrieval::roundDisplays_data()
@@ -612,7 +662,7 @@ void TestRetrieval::roundDisplays()
     Rig rig(m_server.port);
     rig.file.LoopCount = qint16(loopCount);
     rig.file.RefreshMinutes = 5;
-    rig.cycle.run();
+    rig.run();
 
     QCOMPARE(rig.display.roundsOf, roundsOf);
     QCOMPARE(rig.display.rounds.size(), loopCount);
@@ -641,7 +691,7 @@ void TestRetrieval::loopCountBelowOneRunsUntilStop()
         if (rig.state.RoundNumber == 32767 && ++blocksAtTop == 5)
             rig.cycle.stop();
     };
-    rig.cycle.run();
+    rig.run();
 
     QCOMPARE(blocksAtTop, 5);
     QCOMPARE(lowest, 1); // never wrapped around
@@ -656,15 +706,10 @@ void TestRetrieval::secondRunStartsAfresh()
 {
     Rig rig(m_server.port);
     rig.paths = {"KENX"};
-    rig.cycle.run();
-    QVERIFY(rig.cycle.fetch().TransferComplete); // the first run's last reply
-    bool completeAtLoad = true;
-    rig.beforeLoad = [&] { completeAtLoad = rig.cycle.fetch().TransferComplete; };
+    rig.run();
     m_server.control("advance");
-    rig.cycle.run();
+    rig.run();
     const QString lm = lastModified();
-
-    QVERIFY(!completeAtLoad); // the receive state is cleared before GLAVEN.CFG is read again
 
     QCOMPARE(rig.kinds(), (QList<FetchOutcome::Kind>{FetchOutcome::Stored, FetchOutcome::Stored}));
     QCOMPARE(rig.display.lines, QStringList{"KENX ... " + lm + " -  #1"});

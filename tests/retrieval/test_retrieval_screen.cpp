@@ -54,10 +54,17 @@ private slots:
     void imageDirectoryRelativeOrEmpty();
     void refusalBoxDoesNotHoldTheRun();
     void accessDeniedBoxDoesNotStopAnEndlessRun();
+    void exitDuringAWaitUnwindsCleanly();
 
 private:
     QListWidget *list3() { return m_fixture->find<QListWidget>("List3"); }
     QWidget *frame1() { return m_fixture->window->frame1; }
+    // Retrieve, and the run it starts, until it has ended.
+    void retrieve()
+    {
+        click(m_fixture->window->Command1[1]);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_fixture->window->retrieval()->isRunning(), 30000);
+    }
     QStringList images() const { return QDir(m_images.path()).entryList(QDir::Files, QDir::Name); }
     // The real boxes instead of the fixture's recorder. Every 5 s the open boxes
     // are closed, so that a box that blocks fails the test instead of hanging it.
@@ -109,7 +116,7 @@ void TestRetrievalScreen::retrieveRunsTheRoundsAndRefusesConfigure()
             click(m_fixture->window->Command1[1]); // ignored
         }
     };
-    click(m_fixture->window->Command1[1]);
+    retrieve();
 
     QVERIFY(frame1()->isHidden()); // two seconds after the last round
     QVERIFY(!m_fixture->find<QLabel>("lblDL")->isVisible());
@@ -140,7 +147,7 @@ void TestRetrievalScreen::stopHidesTheScreenAndStoresNothing()
             QVERIFY(frame1()->isHidden()); // at once
         }
     };
-    click(m_fixture->window->Command1[1]);
+    retrieve();
 
     QVERIFY(stopped);
     QVERIFY(images().isEmpty());
@@ -152,7 +159,7 @@ void TestRetrievalScreen::stopHidesTheScreenAndStoresNothing()
     // reload of GLAVEN.CFG are the core test's).
     QStringList roundsSeen;
     m_clock.onBlock = [&](WaitKind) { roundsSeen << m_fixture->find<QLineEdit>("Text4(0)")->text(); };
-    click(m_fixture->window->Command1[1]);
+    retrieve();
     QCOMPARE(roundsSeen.first(), QString("1"));
     QCOMPARE(roundsSeen.last(), QString("2"));
     QCOMPARE(list3()->count(), 2);
@@ -162,7 +169,7 @@ void TestRetrievalScreen::stopHidesTheScreenAndStoresNothing()
 void TestRetrievalScreen::rejectedPasswordIsShown()
 {
     QCOMPARE(m_server.control("misbehave?path=KENX&mode=status&code=401"), QByteArray("ok\n"));
-    click(m_fixture->window->Command1[1]);
+    retrieve();
 
     QCOMPARE(m_fixture->messages.size(), size_t(2)); // once per round
     QCOMPARE(m_fixture->messages[0].title, QString("Access Denied"));
@@ -178,7 +185,7 @@ void TestRetrievalScreen::rejectedPasswordIsShown()
 void TestRetrievalScreen::brokenFileIsReportedOnce()
 {
     m_fixture->writeFile("GLAVEN.CFG", "\"127.0.0.1\"\r\n80\r\n");
-    click(m_fixture->window->Command1[1]);
+    retrieve();
 
     QCOMPARE(m_fixture->messages.size(), size_t(1));
     QVERIFY(m_fixture->messages[0].text.contains("the header ends after 2 of its 8 items"));
@@ -188,7 +195,7 @@ void TestRetrievalScreen::brokenFileIsReportedOnce()
     m_fixture->messages.clear();
     m_fixture->state.EntryCount = 0;
     const qint64 before = m_clock.elapsed();
-    click(m_fixture->window->Command1[1]);
+    retrieve();
     QCOMPARE(m_fixture->messages.size(), size_t(1));
     QCOMPARE(m_clock.elapsed(), before); // no round was counted
     QVERIFY(m_fixture->window->frame1->isHidden());
@@ -234,7 +241,7 @@ void TestRetrievalScreen::firstRunConfigureAddSaveRetrieve()
              qPrintable(m_fixture->messages[0].text));
     m_fixture->messages.clear();
 
-    click(window.Command1[1]);
+    retrieve();
     QVERIFY2(m_fixture->messages.empty(), qPrintable(m_fixture->messages.empty() ? "" : m_fixture->messages[0].text));
     QVERIFY(frame1()->isHidden()); // all ten rounds are done
     QCOMPARE(m_server.requests().size(), 10);
@@ -260,7 +267,7 @@ void TestRetrievalScreen::imageDirectoryRelativeOrEmpty()
     QVERIFY(QDir::setCurrent(startedFrom.path()));
     QVERIFY(QDir(m_fixture->dir.path()).mkdir("images"));
     m_fixture->writeFile("GLAVEN.CFG", serverSettings(m_server.port, "secret", "1", directory) + AlbanyReflectivity);
-    click(m_fixture->window->Command1[1]);
+    retrieve();
     QDir::setCurrent(before);
 
     QCOMPARE(m_server.requests().size(), 1);
@@ -287,7 +294,7 @@ void TestRetrievalScreen::refusalBoxDoesNotHoldTheRun()
             click(m_fixture->window->Command1[0]);
         }
     };
-    click(m_fixture->window->Command1[1]);
+    retrieve();
 
     QVERIFY(clicked);
     QVERIFY(frame1()->isHidden());
@@ -317,7 +324,7 @@ void TestRetrievalScreen::accessDeniedBoxDoesNotStopAnEndlessRun()
         if (m_fixture->state.RoundNumber == 5 && !frame1()->isHidden())
             click(m_fixture->find<QPushButton>("cmdRtrvStop"));
     };
-    click(m_fixture->window->Command1[1]);
+    retrieve();
 
     QVERIFY(frame1()->isHidden());
     const QJsonArray requests = m_server.requests();
@@ -334,6 +341,32 @@ void TestRetrievalScreen::accessDeniedBoxDoesNotStopAnEndlessRun()
     QCOMPARE(boxes[0]->text(), QString("Username / Password Invalid"));
     QCOMPARE(boxes[0]->icon(), QMessageBox::Warning);
     boxes[0]->close();
+}
+
+// EXIT in the middle of a request: the program leaves its event loop and
+// unwinds, the run with it, and leaves its files as they were.
+void TestRetrievalScreen::exitDuringAWaitUnwindsCleanly()
+{
+    QCOMPARE(m_server.control("misbehave?path=KENX&mode=trickle&ms=3000&chunks=10"), QByteArray("ok\n"));
+    const QString config = m_fixture->dir.filePath("GLAVEN.CFG");
+    const QByteArray saved = readFile(config);
+    bool clicked = false;
+    m_clock.onBlock = [&](WaitKind kind) {
+        if (kind == WaitKind::Reply && !clicked) {
+            clicked = true;
+            click(m_fixture->window->cmdExit);
+        }
+    };
+    click(m_fixture->window->Command1[1]);
+    QTRY_VERIFY(m_fixture->exited);
+    QVERIFY(m_fixture->window->retrieval()->isRunning()); // EXIT does not wait for the run
+
+    m_fixture->window.reset(); // what leaving main() does
+    QTRY_VERIFY(m_server.stats().value("open").toArray().size() <= 1); // the request's connection is gone
+    QCoreApplication::processEvents();
+    QCOMPARE(readFile(config), saved);
+    QCOMPARE(images(), QStringList());
+    QCOMPARE(QDir(m_images.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 }
 
 QTEST_MAIN(TestRetrievalScreen)

@@ -147,7 +147,7 @@ void TestMainWindow::configureAndRetrieveSwitchViews()
         QVERIFY(window.Command1[1]->hasFocus());
     }
 
-    // The retrieval runs inside the Retrieve handler: the checks run in its waits.
+    // The retrieval runs on after the Retrieve handler: the checks run while it waits.
     bool stopped = false;
     QTimer::singleShot(0, &window, [&] {
         QVERIFY(window.frame1->isVisible());
@@ -159,7 +159,7 @@ void TestMainWindow::configureAndRetrieveSwitchViews()
         stopped = true;
     });
     click(window.Command1[1]);
-    QVERIFY(stopped);
+    QTRY_VERIFY(stopped);
     QVERIFY(window.frame1->isHidden());
     QVERIFY(fixture.messages.empty());
 }
@@ -179,7 +179,7 @@ void TestMainWindow::guardsRefuseTheOtherScreen()
     QVERIFY(window.frame1->isHidden());
 
     click(window.SSCommand1[1]);
-    // The retrieval runs inside the Retrieve handler: the checks run in its waits.
+    // The retrieval runs on after the Retrieve handler: the checks run while it waits.
     bool checked = false;
     QTimer::singleShot(0, &window, [&] {
         click(window.Command1[0]);
@@ -196,7 +196,7 @@ void TestMainWindow::guardsRefuseTheOtherScreen()
         click(window.frame1->cmdRtrvStop);
     });
     click(window.Command1[1]);
-    QVERIFY(checked);
+    QTRY_VERIFY(checked);
 }
 
 void TestMainWindow::regionOptionsFilterTheSiteList()

@@ -209,6 +209,7 @@ void TestServerSetup::retrieveWithNothingToFetchStartsNoRun()
         }
     });
     click(window.Command1[1]);
+    QCoreApplication::processEvents(); // a run that started would show now
     QVERIFY(!runStarted);
     QVERIFY(window.frame1->isHidden());
     QCOMPARE(window.frame1->List3->count(), 0);

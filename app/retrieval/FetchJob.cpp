@@ -1,0 +1,162 @@
+#include "FetchJob.h"
+
+#include "Http1.h"
+#include "ImageFiles.h"
+#include "RetrievalDisplay.h"
+
+#include <cmath>
+
+namespace stormtap {
+
+FetchJob::FetchJob(State &state, RetrievalDisplay &display, Clock &clock, HTTP1 &http, bool paced, QObject *parent)
+    : QObject(parent), m_state(state), m_display(display), m_http(http), m_alarm(clock), m_paced(paced)
+{
+    // Side by side, no entry owns the progress bar.
+    if (paced)
+        connect(&http, &HTTP1::progress, this, &FetchJob::showProgress);
+    connect(&http, &HTTP1::ended, this, &FetchJob::requestEnded);
+    connect(&m_alarm, &Alarm::rang, this, &FetchJob::alarmRang);
+}
+
+void FetchJob::setClock(Clock &clock) { m_alarm.setClock(clock); }
+
+void FetchJob::begin(qint16 current, const std::optional<RunServer> &server)
+{
+    m_current = current;
+    m_server = server;
+    m_judgement = Judgement();
+    // Side by side, an entry's line is shown once, when it has ended.
+    if (!m_paced)
+        return request();
+    m_display.setStatusLine(current - 1, QStringLiteral("Getting ") + m_state.Selections[current].DisplayText);
+    pause(Step::PauseBefore, 1);
+}
+
+void FetchJob::stop()
+{
+    if (m_step == Step::Idle)
+        return;
+    m_alarm.cancel();
+    m_http.stop();
+    // Nothing stored: LastModified stays, so the next run asks for the picture again.
+    finish(FetchOutcome{FetchOutcome::Stopped});
+}
+
+void FetchJob::pause(Step step, int seconds)
+{
+    m_step = step;
+    m_alarm.setIn(qint64(seconds) * 1000, WaitKind::Pause);
+}
+
+void FetchJob::alarmRang()
+{
+    switch (m_step) {
+    case Step::PauseBefore: request(); break;
+    case Step::Requesting: replyDeadlinePassed(); break;
+    case Step::PauseAfterRepeat: showFinal(m_pending, m_pendingLine); break;
+    case Step::PauseAfterAlert: store(); break;
+    case Step::Idle: break;
+    }
+}
+
+void FetchJob::request()
+{
+    const SelectionEntry &entry = m_state.Selections[m_current];
+    const QString unsafe = unsafePathReason(entry.ImagePath);
+    if (!unsafe.isEmpty())
+        return failed(FetchOutcome{FetchOutcome::UnsafePath, 0, 0, unsafe});
+    if (!m_server)
+        return failed(FetchOutcome{FetchOutcome::NoServer});
+    m_step = Step::Requesting;
+    m_http.start(entryRequest(*m_server, m_state.settings, entry));
+    m_alarm.setIn(qint64(m_state.RequestTimeoutSeconds) * 1000, WaitKind::Reply);
+}
+
+void FetchJob::replyDeadlinePassed()
+{
+    // No chunk of this transfer may reach the next entry, and an incomplete
+    // body is never stored.
+    m_http.stop();
+    failed(FetchOutcome{FetchOutcome::TimedOut});
+}
+
+void FetchJob::requestEnded(const HttpEnd &end)
+{
+    if (m_step != Step::Requesting)
+        return;
+    m_alarm.cancel();
+    if (!end.failure)
+        return judge(end);
+    const FetchOutcome &outcome = *end.failure;
+    if (outcome.kind == FetchOutcome::NotModified) {
+        const QString line = repeatLine(m_state.Selections[m_current]);
+        if (!m_paced)
+            return showFinal(outcome, line);
+        m_pending = outcome;
+        m_pendingLine = line;
+        return pause(Step::PauseAfterRepeat, 3);
+    }
+    if (outcome.accessDenied())
+        m_display.accessDenied();
+    failed(outcome);
+}
+
+void FetchJob::judge(const HttpEnd &end)
+{
+    m_lastModified = end.lastModified;
+    m_judgement = judgeReply(m_state, m_state.Selections[m_current], end.body, end.lastModified);
+    if (m_judgement.newImage)
+        m_display.newImageAlert();
+    if (m_judgement.outcome.kind != FetchOutcome::Stored)
+        return failed(m_judgement.outcome);
+    m_display.alertStart();
+    if (m_paced)
+        pause(Step::PauseAfterAlert, 3);
+    else
+        store();
+}
+
+void FetchJob::store()
+{
+    const FetchOutcome outcome = storeJudgedPicture(m_state.Selections[m_current], m_judgement, m_lastModified);
+    const QString line = m_judgement.storedLine;
+    m_judgement = Judgement();
+    if (outcome.kind != FetchOutcome::Stored)
+        return failed(outcome);
+    showFinal(outcome, line);
+}
+
+// Every fetch that stores nothing says why on its line.
+void FetchJob::failed(FetchOutcome outcome)
+{
+    showFinal(outcome, failedLine(m_state.Selections[m_current], outcome));
+}
+
+void FetchJob::showFinal(FetchOutcome outcome, const QString &line)
+{
+    m_display.entryEnded(m_current - 1, outcome, line);
+    finish(outcome);
+}
+
+void FetchJob::finish(FetchOutcome outcome)
+{
+    m_step = Step::Idle;
+    m_judgement = Judgement();
+    // However the fetch ended, the bar does not look like a transfer still running.
+    if (m_paced)
+        m_display.setProgress(0);
+    emit ended(m_current, outcome);
+}
+
+void FetchJob::showProgress(qint64 received, qint64 announced)
+{
+    if (m_step != Step::Requesting)
+        return;
+    // Missing, zero or wrong lengths never push the bar outside 0 to 100.
+    double percent = announced > 0 ? double(received) / double(announced) * 100.0 : 0.0;
+    if (!std::isfinite(percent))
+        percent = 0;
+    m_display.setProgress(int(qBound(0.0, percent, 100.0)));
+}
+
+} // namespace stormtap

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "Clock.h"
+#include "EntryRequest.h"
+#include "FetchOutcome.h"
+#include "HttpRequest.h"
+#include "ReplyJudge.h"
+#include "state/State.h"
+
+#include <QObject>
+
+namespace stormtap {
+
+class HTTP1;
+class RetrievalDisplay;
+
+// GetNIDS: the fetch of one fetch-list entry, from its "Getting" line to the
+// line that says how it ended: request, reply, judging, and for a new picture
+// the alert and the store. It is driven by the HTTP component's end and by its
+// alarms, so it never blocks. Paced, it takes the designed pauses (one second
+// before the request, three after a repeat or a new picture); unpaced, as in a
+// side-by-side round, it takes none.
+class FetchJob : public QObject {
+    Q_OBJECT
+public:
+    FetchJob(State &state, RetrievalDisplay &display, Clock &clock, HTTP1 &http, bool paced,
+             QObject *parent = nullptr);
+
+    // Begins the fetch of Selections[current] from `server` (none: no usable server).
+    void begin(qint16 current, const std::optional<RunServer> &server);
+    // STOP: whatever the fetch is doing ends at once, nothing is stored, and
+    // ended() is told with Stopped.
+    void stop();
+
+    bool busy() const { return m_step != Step::Idle; }
+    qint16 current() const { return m_current; }
+    void setClock(Clock &clock);
+
+signals:
+    // Once per begin(): how the fetch of `current` ended.
+    void ended(qint16 current, const FetchOutcome &outcome);
+
+private:
+    enum class Step { Idle, PauseBefore, Requesting, PauseAfterRepeat, PauseAfterAlert };
+
+    void request();
+    void requestEnded(const HttpEnd &end);
+    void replyDeadlinePassed();
+    void alarmRang();
+    void judge(const HttpEnd &end);
+    void store();
+    void pause(Step step, int seconds);
+    void showFinal(FetchOutcome outcome, const QString &line);
+    void failed(FetchOutcome outcome);
+    void finish(FetchOutcome outcome);
+    void showProgress(qint64 received, qint64 announced);
+
+    State &m_state;
+    RetrievalDisplay &m_display;
+    HTTP1 &m_http;
+    Alarm m_alarm;
+    bool m_paced;
+
+    Step m_step = Step::Idle;
+    qint16 m_current = 0;
+    std::optional<RunServer> m_server;
+    FetchOutcome m_pending; // the outcome a pause after the reply leads to
+    QString m_pendingLine;
+    Judgement m_judgement;
+    QString m_lastModified;
+};
+
+} // namespace stormtap

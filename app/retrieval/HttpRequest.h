@@ -1,0 +1,31 @@
+#pragma once
+
+#include "FetchOutcome.h"
+#include "WholePicture.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace stormtap {
+
+// One GET as HTTP1 sends it.
+struct HttpRequest {
+    QString url;             // http:// or https://
+    QString ifModifiedSince; // sent only when not empty and free of control characters
+    QString userName;        // sent with the request as HTTP Basic, when either is set
+    QString password;
+    qint64 maxBodyBytes = LargestPictureBytes;
+};
+
+// How one request ended: a whole reply to judge, or the outcome that ends the
+// fetch without one (not modified, an error status, a network cause, too large,
+// compressed).
+struct HttpEnd {
+    std::optional<FetchOutcome> failure; // none: the reply below is whole
+    QByteArray body;
+    QString lastModified; // the reply's last Last-Modified header, as sent
+};
+
+} // namespace stormtap
