@@ -444,8 +444,13 @@ void TestImageFiles::killAtAnyStepLosesNothing()
         const FaultyStore killed = storeWithFaults(directory, name, prefix, rotate, picture(inFlight), dieBefore);
         QVERIFY2(killed.exitCode == 86 || killed.exitCode == 0, qPrintable(QString::number(killed.exitCode)));
 
-        // The next run: the round's tidying, then the entry's next store.
+        // The next run: the round's tidying, which leaves no half-done store
+        // even for an entry without a new picture, then the entry's next store.
         removeLeftoverTemporaryFiles(directory);
+        QCOMPARE(QDir(directory).entryList(QDir::Files | QDir::Hidden).filter(".stormtap-"), QStringList());
+        const QStringList tidied = slotContents(directory, prefix);
+        QVERIFY2(tidied.join('|').contains(QRegularExpression("^\\|*[^|]+(\\|[^|]+)*\\|*$")),
+                 qPrintable("a hole: " + tidied.join(" | ")));
         const QString problem = storeImageFile(directory, name, prefix, rotate, picture(next));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         const QStringList contents = slotContents(directory, prefix);
