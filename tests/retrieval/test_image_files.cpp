@@ -383,8 +383,12 @@ FaultyStore storeWithFaults(const QString &directory, const QString &name, const
                             const QByteArray &bytes, int dieBefore)
 {
     QProcess process;
-    process.start(STORE_WITH_FAULTS, {directory, name, prefix, rotate ? "1" : "0", QString::fromLatin1(bytes),
-                                      QString::number(dieBefore)});
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("STORMTAP_DIE_IN", directory);
+    environment.insert("STORMTAP_DIE_BEFORE", QString::number(dieBefore));
+    environment.insert("STORMTAP_PRINT_CALLS", "1");
+    process.setProcessEnvironment(environment);
+    process.start(STORE_WITH_FAULTS, {directory, name, prefix, rotate ? "1" : "0", QString::fromLatin1(bytes)});
     FaultyStore result;
     if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
         return result;
