@@ -23,8 +23,7 @@ FetcherLock::FetcherLock(const QString &configPath)
         return;
     }
     // Not through a link, and without waiting on whatever may stand there.
-    m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC,
-                  0600);
+    m_fd = ::open(QFile::encodeName(m_path).constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (m_fd < 0) {
         m_problem = QString::fromLocal8Bit(std::strerror(errno));
         return;

@@ -34,8 +34,8 @@ bool exists(const QString &path)
 // rotation finds done is never done twice. Missing `from` is no failure.
 bool moveIfFree(const QString &from, const QString &to)
 {
-    if (::renameat2(AT_FDCWD, nativePath(from).constData(), AT_FDCWD, nativePath(to).constData(),
-                    RENAME_NOREPLACE) == 0)
+    if (::renameat2(AT_FDCWD, nativePath(from).constData(), AT_FDCWD, nativePath(to).constData(), RENAME_NOREPLACE) ==
+        0)
         return true;
     if (errno == EINVAL || errno == ENOSYS) {
         // A file system without the flag: the target was checked just before.
@@ -103,16 +103,15 @@ QString finishInterruptedRotation(const QString &directory, const QString &prefi
             done = i;
     }
     QString problem = rotateFrom(directory, prefix, done + 1);
-    if (problem.isEmpty() && std::rename(nativePath(pending).constData(),
-                                         nativePath(directory + sequentialName(prefix, LastSequentialNumber))
-                                             .constData()) != 0)
+    if (problem.isEmpty() &&
+        std::rename(nativePath(pending).constData(),
+                    nativePath(directory + sequentialName(prefix, LastSequentialNumber)).constData()) != 0)
         problem = QStringLiteral("cannot rename %1: %2").arg(pendingPictureName(prefix), systemReason(errno));
     ::close(fd);
     if (problem.isEmpty()) {
         const QString reason = syncDirectoryOf(directory + pendingPictureName(prefix));
         if (!reason.isEmpty())
-            problem = QStringLiteral("cannot write %1: %2")
-                          .arg(sequentialName(prefix, LastSequentialNumber), reason);
+            problem = QStringLiteral("cannot write %1: %2").arg(sequentialName(prefix, LastSequentialNumber), reason);
     }
     return problem;
 }

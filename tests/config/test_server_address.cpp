@@ -84,12 +84,11 @@ void TestServerAddress::acceptedFieldsAreCleaned_data()
     QTest::newRow("the absolute form, ending in a dot") << "radar.example.org."
                                                         << "radar.example.org."
                                                         << "http://radar.example.org.:80" + path;
-    QTest::newRow("a part of 63 characters") << QString(63, 'a') + ".org"
-                                             << QString(63, 'a') + ".org"
+    QTest::newRow("a part of 63 characters") << QString(63, 'a') + ".org" << QString(63, 'a') + ".org"
                                              << "http://" + QString(63, 'a') + ".org:80" + path;
     QTest::newRow("an IPv6 address with an IPv4 end") << "[::ffff:10.0.0.1]"
-                                                       << "[::ffff:10.0.0.1]"
-                                                       << "http://[::ffff:10.0.0.1]:80" + path;
+                                                      << "[::ffff:10.0.0.1]"
+                                                      << "http://[::ffff:10.0.0.1]:80" + path;
     QTest::newRow("empty") << ""
                            << ""
                            << "";

@@ -75,8 +75,8 @@ void TestFetchKills::killAtAnyStepOfAFastRound()
         QVERIFY2(killed == 86 || killed == 0, qPrintable(QString::number(killed)));
         QCOMPARE(run(QUICK_FETCH_PROGRAM, config), 0);
 
-        const QString step = killed == 0 ? QStringLiteral("once the round was over")
-                                         : QStringLiteral("before step %1").arg(dieBefore);
+        const QString step =
+            killed == 0 ? QStringLiteral("once the round was over") : QStringLiteral("before step %1").arg(dieBefore);
         for (int e = 0; e < paths.size(); ++e) {
             for (int slot = 1; slot <= 9; ++slot) {
                 const QString name = prefixes[e] + QString::number(slot) + ".gif";

@@ -81,7 +81,7 @@ void TestResumeRecord::entriesGoOnOnlyWhereNothingChanged()
 
 void TestResumeRecord::onlyNumbersARunMakesAreTaken_data()
 {
-    QTest::addColumn<QByteArray>("number"); // as the record's JSON holds it
+    QTest::addColumn<QByteArray>("number");  // as the record's JSON holds it
     QTest::addColumn<int>("sequenceNumber"); // 1: the entry starts afresh
     QTest::newRow("1") << QByteArray("1") << 1;
     QTest::newRow("9") << QByteArray("9") << 9;
@@ -108,10 +108,13 @@ void TestResumeRecord::onlyNumbersARunMakesAreTaken()
     QFETCH(int, sequenceNumber);
     QTemporaryDir dir;
     const QString path = dir.filePath("record.json");
-    QVERIFY(writeFile(path, "{\"format\": \"stormtap-fetch resume record 1\", \"config\": \"/home/u/GLAVEN.CFG\", "
-                            "\"server\": \"radar.example\", \"port\": 80, \"imageDirectory\": \"/home/u/radar/\", "
-                            "\"entries\": [{\"imagePath\": \"KENX\", \"lastModified\": \"Tue, 15 Nov 1994 08:12:31 GMT\", "
-                            "\"sequenceNumber\": " + number + "}, {\"imagePath\": \"KABR\", \"lastModified\": "
+    QVERIFY(
+        writeFile(path, "{\"format\": \"stormtap-fetch resume record 1\", \"config\": \"/home/u/GLAVEN.CFG\", "
+                        "\"server\": \"radar.example\", \"port\": 80, \"imageDirectory\": \"/home/u/radar/\", "
+                        "\"entries\": [{\"imagePath\": \"KENX\", \"lastModified\": \"Tue, 15 Nov 1994 08:12:31 GMT\", "
+                        "\"sequenceNumber\": " +
+                            number +
+                            "}, {\"imagePath\": \"KABR\", \"lastModified\": "
                             "\"Tue, 15 Nov 1994 08:14:00 GMT\", \"sequenceNumber\": 6}]}"));
     const LoadedResumeRecord loaded = readResumeRecord(path);
     QVERIFY2(loaded.problem.isEmpty(), qPrintable(loaded.problem));
@@ -122,8 +125,7 @@ void TestResumeRecord::onlyNumbersARunMakesAreTaken()
     state.EntryCount = 2;
     state.Selections[1] = SelectionEntry{"KENX", QString(), 1, QString()};
     state.Selections[2] = SelectionEntry{"KABR", QString(), 1, QString()};
-    const int resumed =
-        resumeEntries(loaded.record, recordOf(state, "/home/u/GLAVEN.CFG", "/home/u/radar/"), state);
+    const int resumed = resumeEntries(loaded.record, recordOf(state, "/home/u/GLAVEN.CFG", "/home/u/radar/"), state);
     const bool goesOn = sequenceNumber > 1 || number == "1";
     QCOMPARE(resumed, goesOn ? 2 : 1);
     QCOMPARE(int(state.Selections[1].SequenceNumber), sequenceNumber);

@@ -17,9 +17,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: %s DIRECTORY NAME PREFIX ROTATE CONTENT\n", argv[0]);
         return 2;
     }
-    const QString problem = stormtap::storeImageFile(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
-                                                     QString::fromLocal8Bit(argv[3]), std::strcmp(argv[4], "1") == 0,
-                                                     QByteArray(argv[5]));
+    const QString problem =
+        stormtap::storeImageFile(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
+                                 QString::fromLocal8Bit(argv[3]), std::strcmp(argv[4], "1") == 0, QByteArray(argv[5]));
     if (!problem.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(problem));
         return 1;

@@ -458,8 +458,8 @@ void TestImageFiles::killAtAnyStepLosesNothing()
         const QString problem = storeImageFile(directory, name, prefix, rotate, picture(next));
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
         const QStringList contents = slotContents(directory, prefix);
-        const QString step = killed.exitCode == 0 ? QStringLiteral("after the store")
-                                                  : QStringLiteral("before step %1").arg(dieBefore);
+        const QString step =
+            killed.exitCode == 0 ? QStringLiteral("after the store") : QStringLiteral("before step %1").arg(dieBefore);
         QVERIFY2(contents == withInFlight || (newerNext && contents == withoutInFlight),
                  qPrintable(step + ": " + contents.join(" | ")));
         QCOMPARE(QDir(directory).entryList(QDir::Files | QDir::Hidden).filter(".stormtap-"), QStringList());
@@ -491,7 +491,8 @@ void TestImageFiles::theNewNameIsSyncedToTheDisk()
     const QStringList &calls = store.calls;
     const qsizetype dataSynced = calls.indexOf(QRegularExpression("^fsync \\.stormtap-[0-9a-f]{16}\\.tmp$"));
     const qsizetype firstChange = calls.indexOf(QRegularExpression("(rename|unlink) .*"));
-    const qsizetype named = calls.lastIndexOf(QRegularExpression("^rename \\S+ " + QRegularExpression::escape(name) + "$"));
+    const qsizetype named =
+        calls.lastIndexOf(QRegularExpression("^rename \\S+ " + QRegularExpression::escape(name) + "$"));
     QVERIFY2(dataSynced >= 0 && dataSynced < firstChange, qPrintable(calls.join(", ")));
     QVERIFY2(named >= 0 && calls.indexOf("fsync .", named) > named, qPrintable(calls.join(", ")));
     QCOMPARE(readFile(directory + name), picture(10));
