@@ -48,21 +48,6 @@ qsizetype savedEntryCount(const State &state)
     return count;
 }
 
-std::optional<int> parsePort(const QString &text)
-{
-    const QString digits = trimBlanks(text);
-    if (digits.isEmpty() || digits.size() > 5)
-        return std::nullopt;
-    for (QChar c : digits) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    }
-    const int port = digits.toInt();
-    if (port < 1 || port > 65535)
-        return std::nullopt;
-    return port;
-}
-
 QString decimalText(double value)
 {
     if (!std::isfinite(value))

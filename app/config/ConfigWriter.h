@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ServerAddress.h"
 #include "state/State.h"
 
 #include <QByteArray>
@@ -17,9 +18,6 @@ struct ConfigFields {
     QString password;       // txtConfigSetup(2)
     QString imageDirectory; // txtConfigSetup(6)
 };
-
-// The port a field holds: decimal digits, blanks around them allowed, 1 to 65535.
-std::optional<int> parsePort(const QString &text);
 
 // The entries Save writes: one for each chosen product, and the entries that
 // name no known site.

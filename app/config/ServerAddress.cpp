@@ -1,6 +1,13 @@
 #include "ServerAddress.h"
 
 #include "catalogue/ItemReader.h"
+#include "state/Text.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <sys/socket.h>
 
 namespace stormtap {
 
@@ -8,6 +15,9 @@ namespace {
 
 const QString Plain = QStringLiteral("http://");
 const QString Secure = QStringLiteral("https://");
+// As DNS allows: 253 characters in all, 63 between two dots.
+constexpr int MaxHostNameLength = 253;
+constexpr int MaxLabelLength = 63;
 const QString WhatToType = QStringLiteral("; type a host name such as radar.example.org, or https://radar.example.org");
 
 bool isHostCharacter(QChar c)
@@ -22,7 +32,49 @@ bool isAddressCharacter(QChar c)
            (c >= QLatin1Char('A') && c <= QLatin1Char('F')) || c == QLatin1Char(':') || c == QLatin1Char('.');
 }
 
-// Why `text` is no host name (letters, digits, "-", "." and "_"), or an empty text.
+bool isDigits(const QString &text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(),
+                                          [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
+
+bool isAddress(int family, const QString &text)
+{
+    unsigned char address[16];
+    return ::inet_pton(family, text.toLatin1().constData(), address) == 1;
+}
+
+// Why a name of letters, digits, "-", "." and "_" is no host name: each part
+// between the dots holds 1 to 63 characters and neither starts nor ends with
+// "-"; one dot may end it. All digits at the end make it an IPv4 address, which
+// must then be one.
+QString hostNameProblem(const QString &host)
+{
+    if (host.size() > MaxHostNameLength)
+        return QStringLiteral("is longer than %1 characters").arg(MaxHostNameLength);
+    QStringList labels = host.split(QLatin1Char('.'));
+    if (labels.size() > 1 && labels.last().isEmpty())
+        labels.removeLast();
+    for (const QString &label : labels) {
+        if (label.isEmpty())
+            return QStringLiteral("holds an empty part between its dots");
+        if (label.size() > MaxLabelLength)
+            return QStringLiteral("holds a part longer than %1 characters").arg(MaxLabelLength);
+        if (label.startsWith(QLatin1Char('-')) || label.endsWith(QLatin1Char('-')))
+            return QStringLiteral("holds a part that starts or ends with \"-\"");
+    }
+    if (isDigits(labels.last())) {
+        if (labels.size() == 1)
+            return QStringLiteral("is a number, not a host name (a port goes after the host: radar.example.org:%1)")
+                .arg(labels.last().left(5));
+        if (!isAddress(AF_INET, host))
+            return QStringLiteral("is no IPv4 address (four numbers from 0 to 255, such as 10.0.0.1)");
+    }
+    return {};
+}
+
+// Why `host` is neither a host name, nor an IPv4 address, nor an IPv6 address in
+// brackets; an empty text when it is one of them.
 QString hostProblem(const QString &host)
 {
     if (host.isEmpty())
@@ -33,7 +85,7 @@ QString hostProblem(const QString &host)
             if (!isAddressCharacter(c))
                 return QStringLiteral("holds the character \"%1\" inside its brackets").arg(c);
         }
-        return inside.contains(QLatin1Char(':')) ? QString() : QStringLiteral("holds no IPv6 address in its brackets");
+        return isAddress(AF_INET6, inside) ? QString() : QStringLiteral("holds no IPv6 address in its brackets");
     }
     for (QChar c : host) {
         if (c.isSpace())
@@ -41,22 +93,21 @@ QString hostProblem(const QString &host)
         if (!isHostCharacter(c))
             return QStringLiteral("holds the character \"%1\"").arg(c);
     }
-    return {};
-}
-
-std::optional<int> portNumber(const QString &text)
-{
-    if (text.isEmpty() || text.size() > 5)
-        return std::nullopt;
-    for (QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-    }
-    const int port = text.toInt();
-    return port >= 1 && port <= 65535 ? std::optional<int>(port) : std::nullopt;
+    return hostNameProblem(host);
 }
 
 } // namespace
+
+std::optional<int> parsePort(const QString &text)
+{
+    const QString digits = trimBlanks(text);
+    if (digits.size() > 5 || !isDigits(digits))
+        return std::nullopt;
+    const int port = digits.toInt();
+    if (port < 1 || port > 65535)
+        return std::nullopt;
+    return port;
+}
 
 ServerField parseServerField(const QString &field)
 {
@@ -109,7 +160,8 @@ ServerField parseServerField(const QString &field)
             problem = hostProblem(address.host);
         }
         if (problem.isEmpty() && colon >= 0) {
-            address.port = portNumber(portText);
+            // The field is trimmed already: a blank after the colon is a mistake.
+            address.port = portText.trimmed() == portText ? parsePort(portText) : std::nullopt;
             if (!address.port)
                 problem = QStringLiteral("names the port \"%1\", which is not a whole number from 1 to 65535")
                               .arg(itemExcerpt(portText));

@@ -8,8 +8,9 @@
 
 namespace stormtap {
 
-// The web server as the "WWW Server" field names it: a host name or address,
-// "https://" in front for a server that speaks TLS, and perhaps a port.
+// The web server as the "WWW Server" field names it: a host name, an IPv4
+// address or an IPv6 address in brackets, "https://" in front for a server that
+// speaks TLS, and perhaps a port.
 // "http://" in front means the same as a bare host.
 struct ServerAddress {
     bool secure = false; // https
@@ -27,6 +28,10 @@ struct ServerField {
 };
 
 ServerField parseServerField(const QString &field);
+
+// The one rule for a port, in the Port field and after the server's colon:
+// decimal digits (blanks around them allowed), 1 to 65535.
+std::optional<int> parsePort(const QString &text);
 
 // The port a request goes to: the field's own port first; otherwise the Port
 // setting, except that an https server on port 80 is asked on 443, since 80

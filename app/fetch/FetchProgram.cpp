@@ -1,6 +1,7 @@
 #include "FetchProgram.h"
 
 #include "FetchLog.h"
+#include "FetcherLock.h"
 #include "FetchRun.h"
 #include "PrintableText.h"
 #include "ParallelOption.h"
@@ -73,7 +74,8 @@ int runFetchProgram(Clock &clock)
                        "SIGINT and SIGTERM stop it like STOP.\n"
                        "Exit status: 0 when the last round is over or it was stopped, 2 when GLAVEN.CFG cannot be "
                        "used, 3 when the server rejects the user name and password, 4 when the last round is over "
-                       "but at least one of its fetches failed (1 for a wrong command line)."));
+                       "but at least one of its fetches failed, 5 when another stormtap-fetch is already fetching for the same "
+                       "GLAVEN.CFG (1 for a wrong command line)."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption configOption(
@@ -127,6 +129,18 @@ int runFetchProgram(Clock &clock)
     // Absolute, so that every message names the file unmistakably.
     const QString configPath =
         QFileInfo(parser.isSet(configOption) ? parser.value(configOption) : defaultConfig).absoluteFilePath();
+    const FetcherLock lock(configPath);
+    if (lock.state() == FetcherLock::HeldByAnother) {
+        log.failure(QStringLiteral("Another stormtap-fetch is already fetching for %1 (it holds %2); this one ends.")
+                        .arg(QDir::toNativeSeparators(configPath), QDir::toNativeSeparators(lock.path())));
+        qInstallMessageHandler(nullptr);
+        messageLog = nullptr;
+        return FetchAnotherRunning;
+    }
+    if (lock.state() == FetcherLock::Unavailable)
+        log.warning(QStringLiteral("Warning: cannot lock %1: %2; a second stormtap-fetch for the same settings "
+                                   "would not be noticed.")
+                        .arg(QDir::toNativeSeparators(lock.path()), lock.problem()));
     FetchRun run(clock, log, configPath);
     run.setProgramDirectory(QCoreApplication::applicationDirPath());
     run.setUntilStopped(parser.isSet(untilStoppedOption));

@@ -1,5 +1,6 @@
 #include "ResumeRecord.h"
 
+#include "files/SafeWrite.h"
 #include "files/UserFile.h"
 #include "state/State.h"
 
@@ -9,10 +10,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include "files/SafeWrite.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <limits>
 #include <optional>
-
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace stormtap {
 
@@ -31,10 +36,17 @@ QString stateDirectory()
     return QDir::cleanPath(base + QStringLiteral("/stormtap"));
 }
 
-bool isSequenceNumber(const QJsonValue &value)
+// Only what a run can have saved: 1 up to 32767, the most the 16-bit counter
+// holds. Checked as the number it is, before any conversion; anything else (0,
+// -5, 1.5, 1e19, "12") is no sequence number, and its entry starts afresh.
+qint16 sequenceNumberOf(const QJsonValue &value)
 {
-    return value.isDouble() && value.toDouble() == double(qint64(value.toDouble())) && value.toDouble() >= -32768 &&
-           value.toDouble() <= 32767;
+    if (!value.isDouble())
+        return 0;
+    const double number = value.toDouble();
+    if (!(number >= 1 && number <= std::numeric_limits<qint16>::max()) || number != std::floor(number))
+        return 0;
+    return qint16(number);
 }
 
 std::optional<ResumeRecord> parse(const QByteArray &bytes)
@@ -56,12 +68,11 @@ std::optional<ResumeRecord> parse(const QByteArray &bytes)
         return std::nullopt;
     for (const QJsonValue &value : entries) {
         const QJsonObject entry = value.toObject();
-        if (!entry.value("imagePath").isString() || !entry.value("lastModified").isString() ||
-            !isSequenceNumber(entry.value("sequenceNumber")))
+        if (!entry.value("imagePath").isString() || !entry.value("lastModified").isString())
             return std::nullopt;
         record.entries.push_back(ResumeEntry{entry.value("imagePath").toString(),
                                              entry.value("lastModified").toString(),
-                                             qint16(entry.value("sequenceNumber").toInt())});
+                                             sequenceNumberOf(entry.value("sequenceNumber"))});
     }
     return record;
 }
@@ -116,6 +127,13 @@ QString writeResumeRecord(const QString &path, const ResumeRecord &record)
     const QString folder = QFileInfo(path).absolutePath();
     if (!QDir().mkpath(folder))
         return QStringLiteral("Cannot make %1.").arg(QDir::toNativeSeparators(folder));
+    // A link in the record's place is replaced, never written through: what it
+    // points at is not ours (and a dangling one would be created).
+    struct stat link {};
+    if (::lstat(QFile::encodeName(path).constData(), &link) == 0 && S_ISLNK(link.st_mode) &&
+        ::unlink(QFile::encodeName(path).constData()) != 0)
+        return QStringLiteral("Cannot save %1: it is a symbolic link that cannot be removed: %2.")
+            .arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
     const QString special = specialFileProblem(path);
     if (!special.isEmpty())
         return QStringLiteral("Cannot save %1: %2.").arg(shown, special);
@@ -152,6 +170,8 @@ int resumeEntries(const ResumeRecord &earlier, const ResumeRecord &current, Stat
             if (used[k] || earlier.entries[k].imagePath != entry.ImagePath)
                 continue;
             used[k] = true;
+            if (earlier.entries[k].sequenceNumber < 1)
+                break; // no number a run makes: this entry starts afresh
             entry.LastModified = earlier.entries[k].lastModified;
             entry.SequenceNumber = earlier.entries[k].sequenceNumber;
             ++resumed;

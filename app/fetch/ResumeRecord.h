@@ -18,7 +18,7 @@ struct State;
 struct ResumeEntry {
     QString imagePath;
     QString lastModified;
-    qint16 sequenceNumber = 0;
+    qint16 sequenceNumber = 0; // 1..32767; 0 when the record held no such number
 };
 
 struct ResumeRecord {
@@ -44,7 +44,8 @@ struct LoadedResumeRecord {
 LoadedResumeRecord readResumeRecord(const QString &path);
 
 // Writes the record safely (a crash leaves the old one or the new one, whole),
-// making its folder when missing. Empty, or the problem with the path and the
+// making its folder when missing. A symbolic link in its place is replaced by
+// the record, never written through. Empty, or the problem with the path and the
 // system's reason.
 QString writeResumeRecord(const QString &path, const ResumeRecord &record);
 
@@ -54,8 +55,8 @@ ResumeRecord recordOf(const State &state, const QString &configPath, const QStri
 // Gives the fetch list of `state`, just loaded from `current.configPath`, the
 // Last-Modified and sequence number that `earlier` kept for it. Entries match by
 // image path, in order; entries new to the fetch list start afresh, and all of
-// them do when the server or the image directory changed. Returns how many
-// entries go on.
+// them do when the server or the image directory changed, and so does an entry
+// whose kept sequence number is none a run makes. Returns how many entries go on.
 int resumeEntries(const ResumeRecord &earlier, const ResumeRecord &current, State &state);
 
 } // namespace stormtap

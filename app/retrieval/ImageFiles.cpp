@@ -1,13 +1,18 @@
 #include "ImageFiles.h"
 
 #include "ImagePathSafety.h"
+#include "SequentialRotation.h"
 #include "TemporaryImageFiles.h"
+
+#include "files/SafeWrite.h"
 
 #include <QFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace stormtap {
@@ -37,6 +42,30 @@ bool writeAll(int fd, const QByteArray &bytes)
     return ::fsync(fd) == 0;
 }
 
+// True when `path` is a regular file whose content is `bytes`; a link, a FIFO or
+// anything unreadable is not.
+bool holdsExactly(const QString &path, const QByteArray &bytes)
+{
+    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    bool same = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == bytes.size();
+    QByteArray content(same ? bytes.size() : 0, Qt::Uninitialized);
+    qsizetype done = 0;
+    while (same && done < content.size()) {
+        const ssize_t got = ::read(fd, content.data() + done, size_t(content.size() - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            same = false;
+        else
+            done += got;
+    }
+    ::close(fd);
+    return same && content == bytes;
+}
+
 } // namespace
 
 QString unsafePathReason(const QString &imagePath)
@@ -45,22 +74,6 @@ QString unsafePathReason(const QString &imagePath)
         return QStringLiteral("unsafe image path");
     if (!isSafeFileName(filePrefix(imagePath)))
         return QStringLiteral("unsafe file name");
-    return QString();
-}
-
-QString rotateSequentialFiles(const QString &directory, const QString &prefix)
-{
-    const QString first = sequentialName(prefix, 1);
-    if (::unlink(nativePath(directory + first).constData()) != 0 && errno != ENOENT)
-        return QStringLiteral("cannot delete %1: %2").arg(first, systemReason(errno));
-    for (qint16 i = 2; i <= LastSequentialNumber; ++i) {
-        const QString from = sequentialName(prefix, i);
-        // Every target has been emptied by the step before; a missing file is skipped.
-        if (std::rename(nativePath(directory + from).constData(),
-                        nativePath(directory + sequentialName(prefix, qint16(i - 1))).constData()) != 0 &&
-            errno != ENOENT)
-            return QStringLiteral("cannot rename %1: %2").arg(from, systemReason(errno));
-    }
     return QString();
 }
 
@@ -76,15 +89,26 @@ QString storeImageFile(const QString &directory, const QString &name, const QStr
     const auto cannotWrite = [&](int systemError) {
         return QStringLiteral("cannot write %1: %2").arg(name, systemReason(systemError));
     };
+    // A store of this prefix that a kill interrupted is finished first, so that
+    // this one finds the files as a whole store left them.
+    const QString unfinished = finishInterruptedRotation(directory, prefix);
+    if (!unfinished.isEmpty())
+        return unfinished;
+    // The picture a store that was cut short after its rename (before the run
+    // could note it) already made the newest: it does not take a second slot.
+    if (rotate && holdsExactly(directory + name, bytes))
+        return QString();
+
     QByteArray temporary;
     const int fd = createTemporaryImageFile(directory, &temporary);
     if (fd < 0)
         return cannotWrite(errno);
     // A second descriptor keeps the file locked, so that nobody takes it for a
-    // leftover, until it has its name or is gone.
+    // leftover (or a pending picture to finish), until it has its name or is gone.
     const int lock = ::dup(fd);
+    QByteArray current = temporary;
     const auto removeTemporary = [&] {
-        ::unlink(temporary.constData());
+        ::unlink(current.constData());
         if (lock >= 0)
             ::close(lock);
     };
@@ -96,6 +120,15 @@ QString storeImageFile(const QString &directory, const QString &name, const QStr
         return cannotWrite(reason);
     }
     if (rotate) {
+        // From here on a kill leaves the picture pending: the next store of the
+        // prefix ends the rotation from where it stopped (SequentialRotation.h).
+        const QByteArray pending = nativePath(directory + pendingPictureName(prefix));
+        if (std::rename(temporary.constData(), pending.constData()) != 0) {
+            const int reason = errno;
+            removeTemporary();
+            return cannotWrite(reason);
+        }
+        current = pending;
         const QString problem = rotateSequentialFiles(directory, prefix);
         if (!problem.isEmpty()) {
             removeTemporary();
@@ -103,14 +136,16 @@ QString storeImageFile(const QString &directory, const QString &name, const QStr
         }
     }
     // A rename replaces the name itself: a link there is replaced, not followed.
-    if (std::rename(temporary.constData(), nativePath(directory + name).constData()) != 0) {
+    if (std::rename(current.constData(), nativePath(directory + name).constData()) != 0) {
         const int reason = errno;
         removeTemporary();
         return cannotWrite(reason);
     }
     if (lock >= 0)
         ::close(lock);
-    return QString();
+    // The new name survives a power cut only once its directory is on the disk.
+    const QString reason = syncDirectoryOf(directory + name);
+    return reason.isEmpty() ? QString() : QStringLiteral("cannot write %1: %2").arg(name, reason);
 }
 
 } // namespace stormtap

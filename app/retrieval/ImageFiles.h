@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PictureNames.h"
+#include "SequentialRotation.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,11 +21,6 @@ QString unsafePathReason(const QString &imagePath);
 // files down: the sequence is past 9, so the picture becomes file 9.
 inline bool rotatesFirst(quint8 namingMode, qint16 sequenceNumber) { return namingMode != 0 && sequenceNumber > LastSequentialNumber; }
 
-// Deletes prefix1.gif and moves 2..9 down by one, skipping missing files; a
-// symbolic link is moved as a link. Why a file that exists cannot be deleted or
-// renamed; empty when all went well.
-QString rotateSequentialFiles(const QString &directory, const QString &prefix);
-
 // The name for a new image under the naming mode; touches no file. The prefix
 // has passed unsafePathReason; the time from Last-Modified is digits only. Empty
 // when no time-stamp name can be made: there is no time in Last-Modified.
@@ -37,7 +33,12 @@ QString buildImageFileName(quint8 namingMode, const QString &prefix, qint16 sequ
 // So a failed write (a full disk, a missing directory) leaves every file as it
 // was, and a file of that name that is a symbolic link is replaced as a link,
 // never written through. (What writers killed mid-write left there goes at the
-// start of the next round: removeLeftoverTemporaryFiles.) Empty when stored, else "cannot write <name>: <system reason>" (or the rotation's reason).
+// start of the next round: removeLeftoverTemporaryFiles.) A rotation a kill cut
+// short is finished first (finishInterruptedRotation); a rotating picture equal
+// to file 9 is already the newest and is not stored twice. The directory is
+// synced after the rename, so the name survives a power cut. No Qt object is
+// involved: any thread may call it. Empty when stored, else "cannot write
+// <name>: <system reason>" (or the rotation's reason).
 QString storeImageFile(const QString &directory, const QString &name, const QString &prefix, bool rotate,
                        const QByteArray &bytes);
 

@@ -1,7 +1,10 @@
 #include "TemporaryImageFiles.h"
 
+#include "SequentialRotation.h"
+
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <cerrno>
 #include <ctime>
@@ -105,11 +108,18 @@ void removeLeftoverTemporaryFiles(const QString &directory)
         ::close(directoryFd);
         return;
     }
+    QStringList pending;
     while (const dirent *entry = ::readdir(listing)) {
-        if (isTemporaryImageFileName(QFile::decodeName(entry->d_name)))
+        const QString name = QFile::decodeName(entry->d_name);
+        if (isTemporaryImageFileName(name))
             removeIfLeftOver(directoryFd, entry->d_name);
+        else if (const QString prefix = prefixOfPendingPicture(name); !prefix.isEmpty())
+            pending << prefix;
     }
     ::closedir(listing); // closes directoryFd too
+    // After the listing: finishing renames files of the directory.
+    for (const QString &prefix : pending)
+        finishInterruptedRotation(directory, prefix);
 }
 
 } // namespace stormtap

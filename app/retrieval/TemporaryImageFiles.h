@@ -22,7 +22,10 @@ int createTemporaryImageFile(const QString &directory, QByteArray *path);
 // Removes the temporary files in `directory` that no live writer holds: those
 // that can be locked. An empty one is left for a minute first, since its writer
 // may not have locked it yet. Anything else in the directory, and whatever
-// cannot be removed, is left alone, without a word: this is tidying only.
+// cannot be removed, is left alone, without a word: this is tidying only. A
+// rotation a kill cut short is finished as well (finishInterruptedRotation), so
+// that the files are whole again before the round, even for an entry that has
+// no new picture in it.
 void removeLeftoverTemporaryFiles(const QString &directory);
 
 } // namespace stormtap

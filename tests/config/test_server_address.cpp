@@ -1,3 +1,4 @@
+#include "catalogue/ItemReader.h"
 #include "config/ConfigWriter.h"
 #include "config/ServerAddress.h"
 #include "config/SetupCheck.h"
@@ -68,6 +69,26 @@ void TestServerAddress::acceptedFieldsAreCleaned_data()
     QTest::newRow("an IPv6 address over https") << "https://[fe80::1]"
                                                 << "https://[fe80::1]"
                                                 << "https://[fe80::1]:443" + path;
+    QTest::newRow("an IPv4 address") << "10.0.0.1"
+                                     << "10.0.0.1"
+                                     << "http://10.0.0.1:80" + path;
+    QTest::newRow("https:// and a bare host") << "https://host"
+                                              << "https://host"
+                                              << "https://host:443" + path;
+    QTest::newRow("hyphens inside parts") << "radar-1.x-y.example.org"
+                                          << "radar-1.x-y.example.org"
+                                          << "http://radar-1.x-y.example.org:80" + path;
+    QTest::newRow("a part of digits before the last") << "1radar.22.example.org:81"
+                                                      << "1radar.22.example.org:81"
+                                                      << "http://1radar.22.example.org:81" + path;
+    QTest::newRow("the absolute form, ending in a dot") << "radar.example.org."
+                                                        << "radar.example.org."
+                                                        << "http://radar.example.org.:80" + path;
+    QTest::newRow("a part of 63 characters") << QString(63, 'a') + ".org" << QString(63, 'a') + ".org"
+                                             << "http://" + QString(63, 'a') + ".org:80" + path;
+    QTest::newRow("an IPv6 address with an IPv4 end") << "[::ffff:10.0.0.1]"
+                                                      << "[::ffff:10.0.0.1]"
+                                                      << "http://[::ffff:10.0.0.1]:80" + path;
     QTest::newRow("empty") << ""
                            << ""
                            << "";
@@ -127,6 +148,39 @@ void TestServerAddress::refusedFieldsSayWhatToType_data()
                                            << "holds no host name";
     QTest::newRow("an open bracket") << "[::1"
                                      << "opens a bracket it does not close";
+    QTest::newRow("no IPv6 address in brackets") << "[:1]:80"
+                                                 << "holds no IPv6 address in its brackets";
+    QTest::newRow("too many groups in brackets") << "[1:2:3:4:5:6:7:8:9]"
+                                                 << "holds no IPv6 address in its brackets";
+    QTest::newRow("a port without a host") << "80"
+                                           << "is a number, not a host name (a port goes after the host: "
+                                              "radar.example.org:80)";
+    QTest::newRow("a part ending in a hyphen") << "erv1-"
+                                               << "holds a part that starts or ends with \"-\"";
+    QTest::newRow("a part starting with a hyphen") << "-a"
+                                                   << "holds a part that starts or ends with \"-\"";
+    QTest::newRow("an inner part with a hyphen at its end") << "radar-.example.org"
+                                                            << "holds a part that starts or ends with \"-\"";
+    QTest::newRow("two dots") << "a..b"
+                              << "holds an empty part between its dots";
+    QTest::newRow("a leading dot") << ".example.org"
+                                   << "holds an empty part between its dots";
+    QTest::newRow("a dot alone") << "."
+                                 << "holds an empty part between its dots";
+    QTest::newRow("a part of 64 characters") << QString(64, 'a') + ".org"
+                                             << "holds a part longer than 63 characters";
+    QTest::newRow("a name of 254 characters") << (QString(62, 'a') + ".").repeated(4) + "ab"
+                                              << "is longer than 253 characters";
+    QTest::newRow("an IPv4 number too large") << "10.0.0.256"
+                                              << "is no IPv4 address (four numbers from 0 to 255, such as 10.0.0.1)";
+    QTest::newRow("three numbers") << "10.0.1"
+                                   << "is no IPv4 address";
+    QTest::newRow("a leading zero") << "10.0.0.01"
+                                    << "is no IPv4 address";
+    QTest::newRow("a last part of digits") << "radar.123"
+                                           << "is no IPv4 address";
+    QTest::newRow("a blank after the colon") << "radar.example.org: 80"
+                                             << "names the port \" 80\"";
 }
 
 void TestServerAddress::refusedFieldsSayWhatToType()
@@ -135,7 +189,7 @@ void TestServerAddress::refusedFieldsSayWhatToType()
     QFETCH(QString, why);
     const ServerField server = parseServerField(field);
     QVERIFY(!server.address);
-    QVERIFY2(server.problem.startsWith("the WWW server \"" + field.trimmed() + "\" " + why),
+    QVERIFY2(server.problem.startsWith("the WWW server \"" + itemExcerpt(field.trimmed()) + "\" " + why),
              qPrintable(server.problem));
     QVERIFY2(server.problem.endsWith("; type a host name such as radar.example.org, or https://radar.example.org"),
              qPrintable(server.problem));

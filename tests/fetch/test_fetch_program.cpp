@@ -47,6 +47,7 @@ private slots:
     void untilStoppedBeginsAnewAfterTheLastRound();
     void killedRunIsTakenUpByTheNext();
     void leftoverTemporaryPictureIsRemoved();
+    void oneFetcherPerSettingsFile();
 
 private:
     // Started without a display, as on a server.
@@ -528,6 +529,34 @@ void TestFetchProgram::leftoverTemporaryPictureIsRemoved()
     QCOMPARE(finished.exitCode, 0);
     QCOMPARE(everyFile(images.path()), (QStringList{".stormtap-mine.tmp", "KENX1.gif"}));
     QCOMPARE(readFile(foreign), QByteArray("someone else's"));
+}
+
+// Two fetchers on one GLAVEN.CFG would fetch and write everything twice: the
+// second says so and ends with its own status; one on other settings runs.
+void TestFetchProgram::oneFetcherPerSettingsFile()
+{
+    QTemporaryDir dir, images, otherDir, otherImages;
+    const QString config = writeOneRoundConfig(dir, images);
+    QProcess first;
+    start(first, QUICK_FETCH_PROGRAM, {"--until-stopped", "--config", config});
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += first.readAllStandardOutput()).contains(" KENX ... "), 20000);
+
+    const Finished second = runToTheEnd({"--config", config});
+    QCOMPARE(second.exitCode, 5);
+    const QList<QByteArray> lines = second.err.trimmed().split('\n');
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines.first().contains("Another stormtap-fetch is already fetching for " + config.toLocal8Bit()),
+             second.err.constData());
+    QCOMPARE(m_server.requests().size(), 1); // the first's only
+
+    const Finished other = runToTheEnd({"--config", writeOneRoundConfig(otherDir, otherImages)});
+    QCOMPARE(other.exitCode, 0);
+
+    QCOMPARE(::kill(pid_t(first.processId()), SIGTERM), 0);
+    QVERIFY(first.waitForFinished(10000));
+    QCOMPARE(first.exitCode(), 0);
+    QCOMPARE(everyFile(images.path()), QStringList{"KENX1.gif"});
 }
 
 QTEST_GUILESS_MAIN(TestFetchProgram)

@@ -1,6 +1,8 @@
 #include "ResumeRecord.h"
+#include "TestFiles.h"
 #include "state/State.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace stormtap;
@@ -11,6 +13,10 @@ class TestResumeRecord : public QObject {
 private slots:
     void entriesGoOnOnlyWhereNothingChanged_data();
     void entriesGoOnOnlyWhereNothingChanged();
+    void onlyNumbersARunMakesAreTaken_data();
+    void onlyNumbersARunMakesAreTaken();
+    void aLinkInTheRecordsPlaceIsReplaced_data();
+    void aLinkInTheRecordsPlaceIsReplaced();
 };
 
 namespace {
@@ -71,6 +77,92 @@ void TestResumeRecord::entriesGoOnOnlyWhereNothingChanged()
             QCOMPARE(entry.LastModified, kept->lastModified);
         }
     }
+}
+
+void TestResumeRecord::onlyNumbersARunMakesAreTaken_data()
+{
+    QTest::addColumn<QByteArray>("number");  // as the record's JSON holds it
+    QTest::addColumn<int>("sequenceNumber"); // 1: the entry starts afresh
+    QTest::newRow("1") << QByteArray("1") << 1;
+    QTest::newRow("9") << QByteArray("9") << 9;
+    QTest::newRow("10: past the rotation") << QByteArray("10") << 10;
+    QTest::newRow("32767: the largest the counter holds") << QByteArray("32767") << 32767;
+    QTest::newRow("32768") << QByteArray("32768") << 1;
+    QTest::newRow("0") << QByteArray("0") << 1;
+    QTest::newRow("-5") << QByteArray("-5") << 1;
+    QTest::newRow("-32768") << QByteArray("-32768") << 1;
+    QTest::newRow("1.5") << QByteArray("1.5") << 1;
+    QTest::newRow("1e19") << QByteArray("1e19") << 1;
+    QTest::newRow("-1e300") << QByteArray("-1e300") << 1;
+    QTest::newRow("a text \"12abc\"") << QByteArray("\"12abc\"") << 1;
+    QTest::newRow("a text \"4\"") << QByteArray("\"4\"") << 1;
+    QTest::newRow("null") << QByteArray("null") << 1;
+    QTest::newRow("true") << QByteArray("true") << 1;
+}
+
+// A record that anything may have changed: a number no run makes starts its
+// entry afresh, and the other entries still go on.
+void TestResumeRecord::onlyNumbersARunMakesAreTaken()
+{
+    QFETCH(QByteArray, number);
+    QFETCH(int, sequenceNumber);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("record.json");
+    QVERIFY(
+        writeFile(path, "{\"format\": \"stormtap-fetch resume record 1\", \"config\": \"/home/u/GLAVEN.CFG\", "
+                        "\"server\": \"radar.example\", \"port\": 80, \"imageDirectory\": \"/home/u/radar/\", "
+                        "\"entries\": [{\"imagePath\": \"KENX\", \"lastModified\": \"Tue, 15 Nov 1994 08:12:31 GMT\", "
+                        "\"sequenceNumber\": " +
+                            number +
+                            "}, {\"imagePath\": \"KABR\", \"lastModified\": "
+                            "\"Tue, 15 Nov 1994 08:14:00 GMT\", \"sequenceNumber\": 6}]}"));
+    const LoadedResumeRecord loaded = readResumeRecord(path);
+    QVERIFY2(loaded.problem.isEmpty(), qPrintable(loaded.problem));
+
+    State state;
+    state.settings.Server = "radar.example";
+    state.settings.Port = 80;
+    state.EntryCount = 2;
+    state.Selections[1] = SelectionEntry{"KENX", QString(), 1, QString()};
+    state.Selections[2] = SelectionEntry{"KABR", QString(), 1, QString()};
+    const int resumed = resumeEntries(loaded.record, recordOf(state, "/home/u/GLAVEN.CFG", "/home/u/radar/"), state);
+    const bool goesOn = sequenceNumber > 1 || number == "1";
+    QCOMPARE(resumed, goesOn ? 2 : 1);
+    QCOMPARE(int(state.Selections[1].SequenceNumber), sequenceNumber);
+    QCOMPARE(state.Selections[1].LastModified, goesOn ? QString("Tue, 15 Nov 1994 08:12:31 GMT") : QString());
+    QCOMPARE(int(state.Selections[2].SequenceNumber), 6);
+}
+
+void TestResumeRecord::aLinkInTheRecordsPlaceIsReplaced_data()
+{
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("a link to a file of the user's") << false;
+    QTest::newRow("a dangling link") << true;
+}
+
+// The record is written as a file of its own where the link was; what the link
+// pointed at stays as it was, and a missing target is not made.
+void TestResumeRecord::aLinkInTheRecordsPlaceIsReplaced()
+{
+    QFETCH(bool, dangling);
+    QTemporaryDir dir;
+    const QString target = dir.filePath("notes.txt");
+    if (!dangling)
+        QVERIFY(writeFile(target, "my notes"));
+    const QString path = dir.filePath("state/fetch-record.json");
+    QVERIFY(QDir().mkpath(dir.filePath("state")));
+    QVERIFY(QFile::link(target, path));
+
+    QCOMPARE(writeResumeRecord(path, lastRun()), QString());
+    QVERIFY(!QFileInfo(path).isSymLink());
+    QVERIFY(QFileInfo(path).isFile());
+    if (dangling)
+        QVERIFY(!QFileInfo::exists(target));
+    else
+        QCOMPARE(readFile(target), QByteArray("my notes"));
+    const LoadedResumeRecord loaded = readResumeRecord(path);
+    QVERIFY2(loaded.problem.isEmpty(), qPrintable(loaded.problem));
+    QCOMPARE(loaded.record.entries.size(), lastRun().entries.size());
 }
 
 QTEST_GUILESS_MAIN(TestResumeRecord)

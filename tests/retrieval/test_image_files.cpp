@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -38,6 +39,10 @@ private slots:
     void fullDiskKeepsEveryFile();
     void leftoverTemporaryFilesGoWithTheNextStore_data();
     void leftoverTemporaryFilesGoWithTheNextStore();
+    void killAtAnyStepLosesNothing_data();
+    void killAtAnyStepLosesNothing();
+    void theNewNameIsSyncedToTheDisk_data();
+    void theNewNameIsSyncedToTheDisk();
 };
 
 void TestImageFiles::prefixIsTheFirstSevenCharacters_data()
@@ -343,6 +348,154 @@ void TestImageFiles::leftoverTemporaryFilesGoWithTheNextStore()
         expected << name;
     expected.sort();
     QCOMPARE(QDir(directory).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
+
+namespace {
+
+QByteArray picture(int number) { return "GIF87a-picture-" + QByteArray::number(number); }
+
+// Files 1 to 9 of the prefix, "" for a missing one.
+QStringList slotContents(const QString &directory, const QString &prefix)
+{
+    QStringList contents;
+    for (int i = 1; i <= 9; ++i) {
+        const QString path = directory + prefix + QString::number(i) + ".gif";
+        contents << (QFile::exists(path) ? QString::fromLatin1(readFile(path)) : QString());
+    }
+    return contents;
+}
+
+// Slots first..9 holding pictures[0...], the rest empty.
+QStringList slotsFrom(int first, const QList<int> &pictures)
+{
+    QStringList contents(9);
+    for (int i = 0; i < pictures.size(); ++i)
+        contents[first - 1 + i] = QString::fromLatin1(picture(pictures[i]));
+    return contents;
+}
+
+struct FaultyStore {
+    int exitCode = -1;
+    QStringList calls;
+};
+
+FaultyStore storeWithFaults(const QString &directory, const QString &name, const QString &prefix, bool rotate,
+                            const QByteArray &bytes, int dieBefore)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("STORMTAP_DIE_IN", directory);
+    environment.insert("STORMTAP_DIE_BEFORE", QString::number(dieBefore));
+    environment.insert("STORMTAP_PRINT_CALLS", "1");
+    process.setProcessEnvironment(environment);
+    process.start(STORE_WITH_FAULTS, {directory, name, prefix, rotate ? "1" : "0", QString::fromLatin1(bytes)});
+    FaultyStore result;
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.exitCode = process.exitCode();
+    result.calls = QString::fromLocal8Bit(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return result;
+}
+
+} // namespace
+
+void TestImageFiles::killAtAnyStepLosesNothing_data()
+{
+    QTest::addColumn<int>("first"); // files first..last hold the pictures of those numbers
+    QTest::addColumn<int>("last");
+    QTest::addColumn<bool>("newerNext"); // the next run gets a newer picture than the one in flight
+    QTest::newRow("rotating nine files, the same picture again") << 1 << 9 << false;
+    QTest::newRow("rotating nine files, a newer picture next") << 1 << 9 << true;
+    QTest::newRow("rotating files 6 to 9, the same picture again") << 6 << 9 << false;
+    QTest::newRow("rotating files 6 to 9, a newer picture next") << 6 << 9 << true;
+    QTest::newRow("filling file 5, the same picture again") << 1 << 4 << false;
+    QTest::newRow("filling file 5, a newer picture next") << 1 << 4 << true;
+}
+
+// A store killed before any of its steps (and once it is over, before the run
+// noted it), then the next run's store of what the server gives then: the nine
+// files hold every picture but at most the one in flight, in order, each once,
+// with no hole.
+void TestImageFiles::killAtAnyStepLosesNothing()
+{
+    QFETCH(int, first);
+    QFETCH(int, last);
+    QFETCH(bool, newerNext);
+    const QString prefix = "KENXanb";
+    const bool rotate = last == 9;
+    const int inFlight = last + 1;
+    const QString name = prefix + QString::number(rotate ? 9 : inFlight) + ".gif";
+    const int next = newerNext ? inFlight + 1 : inFlight;
+
+    QList<int> kept; // what the files held before
+    for (int i = first; i <= last; ++i)
+        kept << i;
+    // Rotated, the newest is file 9 and at most nine stay; else the next run
+    // stores into the slot the one in flight was meant for.
+    const auto expected = [&](const QList<int> &pictures) {
+        return rotate ? slotsFrom(10 - qMin(9, int(pictures.size())), pictures.mid(qMax(0, int(pictures.size()) - 9)))
+                      : slotsFrom(first, kept + QList<int>{next});
+    };
+    const QStringList withInFlight = expected(kept + (newerNext ? QList<int>{inFlight, next} : QList<int>{next}));
+    const QStringList withoutInFlight = expected(kept + QList<int>{next});
+
+    for (int dieBefore = 1;; ++dieBefore) {
+        QTemporaryDir dir;
+        const QString directory = dir.path() + QDir::separator();
+        for (int i = first; i <= last; ++i)
+            QVERIFY(writeFile(directory + prefix + QString::number(i) + ".gif", picture(i)));
+
+        const FaultyStore killed = storeWithFaults(directory, name, prefix, rotate, picture(inFlight), dieBefore);
+        QVERIFY2(killed.exitCode == 86 || killed.exitCode == 0, qPrintable(QString::number(killed.exitCode)));
+
+        // The next run: the round's tidying, which leaves no half-done store
+        // even for an entry without a new picture, then the entry's next store.
+        removeLeftoverTemporaryFiles(directory);
+        QCOMPARE(QDir(directory).entryList(QDir::Files | QDir::Hidden).filter(".stormtap-"), QStringList());
+        const QStringList tidied = slotContents(directory, prefix);
+        QVERIFY2(tidied.join('|').contains(QRegularExpression("^\\|*[^|]+(\\|[^|]+)*\\|*$")),
+                 qPrintable("a hole: " + tidied.join(" | ")));
+        const QString problem = storeImageFile(directory, name, prefix, rotate, picture(next));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        const QStringList contents = slotContents(directory, prefix);
+        const QString step =
+            killed.exitCode == 0 ? QStringLiteral("after the store") : QStringLiteral("before step %1").arg(dieBefore);
+        QVERIFY2(contents == withInFlight || (newerNext && contents == withoutInFlight),
+                 qPrintable(step + ": " + contents.join(" | ")));
+        QCOMPARE(QDir(directory).entryList(QDir::Files | QDir::Hidden).filter(".stormtap-"), QStringList());
+        if (killed.exitCode == 0)
+            break;
+        QVERIFY(dieBefore < 100);
+    }
+}
+
+void TestImageFiles::theNewNameIsSyncedToTheDisk_data()
+{
+    QTest::addColumn<bool>("rotate");
+    QTest::newRow("sequential") << false;
+    QTest::newRow("sequential, rotating") << true;
+}
+
+// The picture's bytes are on the disk before any older file moves, and the
+// directory is synced after its last rename, so its name survives a power cut.
+void TestImageFiles::theNewNameIsSyncedToTheDisk()
+{
+    QFETCH(bool, rotate);
+    QTemporaryDir dir;
+    const QString directory = dir.path() + QDir::separator();
+    for (int i = 1; i <= 9; ++i)
+        QVERIFY(writeFile(directory + QString("KENX%1.gif").arg(i), picture(i)));
+    const QString name = rotate ? "KENX9.gif" : "KENX3.gif";
+    const FaultyStore store = storeWithFaults(directory, name, "KENX", rotate, picture(10), 0);
+    QCOMPARE(store.exitCode, 0);
+    const QStringList &calls = store.calls;
+    const qsizetype dataSynced = calls.indexOf(QRegularExpression("^fsync \\.stormtap-[0-9a-f]{16}\\.tmp$"));
+    const qsizetype firstChange = calls.indexOf(QRegularExpression("(rename|unlink) .*"));
+    const qsizetype named =
+        calls.lastIndexOf(QRegularExpression("^rename \\S+ " + QRegularExpression::escape(name) + "$"));
+    QVERIFY2(dataSynced >= 0 && dataSynced < firstChange, qPrintable(calls.join(", ")));
+    QVERIFY2(named >= 0 && calls.indexOf("fsync .", named) > named, qPrintable(calls.join(", ")));
+    QCOMPARE(readFile(directory + name), picture(10));
 }
 
 QTEST_GUILESS_MAIN(TestImageFiles)

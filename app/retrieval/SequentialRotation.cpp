@@ -1,0 +1,119 @@
+#include "SequentialRotation.h"
+
+#include "PictureNames.h"
+#include "files/SafeWrite.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace stormtap {
+
+namespace {
+
+const QLatin1String PendingStart(".stormtap-");
+const QLatin1String PendingEnd(".next");
+
+QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
+
+bool exists(const QString &path)
+{
+    struct stat status {};
+    return ::lstat(nativePath(path).constData(), &status) == 0;
+}
+
+// Moves `from` to `to` unless `to` is there: what a step of an interrupted
+// rotation finds done is never done twice. Missing `from` is no failure.
+bool moveIfFree(const QString &from, const QString &to)
+{
+    if (::renameat2(AT_FDCWD, nativePath(from).constData(), AT_FDCWD, nativePath(to).constData(), RENAME_NOREPLACE) ==
+        0)
+        return true;
+    if (errno == EINVAL || errno == ENOSYS) {
+        // A file system without the flag: the target was checked just before.
+        if (exists(to)) {
+            errno = EEXIST;
+            return false;
+        }
+        if (std::rename(nativePath(from).constData(), nativePath(to).constData()) == 0)
+            return true;
+    }
+    return errno == ENOENT;
+}
+
+// The steps of the rotation from `firstStep` on: step 1 deletes file 1, step i
+// (2..9) moves file i to i - 1.
+QString rotateFrom(const QString &directory, const QString &prefix, int firstStep)
+{
+    if (firstStep <= 1) {
+        const QString first = sequentialName(prefix, 1);
+        if (::unlink(nativePath(directory + first).constData()) != 0 && errno != ENOENT)
+            return QStringLiteral("cannot delete %1: %2").arg(first, systemReason(errno));
+    }
+    for (qint16 i = qint16(qMax(2, firstStep)); i <= LastSequentialNumber; ++i) {
+        const QString from = sequentialName(prefix, i);
+        if (!moveIfFree(directory + from, directory + sequentialName(prefix, qint16(i - 1))))
+            return QStringLiteral("cannot rename %1: %2").arg(from, systemReason(errno));
+    }
+    return QString();
+}
+
+} // namespace
+
+QString pendingPictureName(const QString &prefix) { return PendingStart + prefix + PendingEnd; }
+
+QString prefixOfPendingPicture(const QString &name)
+{
+    if (!name.startsWith(PendingStart) || !name.endsWith(PendingEnd))
+        return QString();
+    const QString prefix = name.mid(PendingStart.size(), name.size() - PendingStart.size() - PendingEnd.size());
+    return prefix.size() <= PrefixLength ? prefix : QString();
+}
+
+QString rotateSequentialFiles(const QString &directory, const QString &prefix)
+{
+    return rotateFrom(directory, prefix, 1);
+}
+
+QString finishInterruptedRotation(const QString &directory, const QString &prefix)
+{
+    const QString pending = directory + pendingPictureName(prefix);
+    const int fd = ::open(nativePath(pending).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return QString(); // nothing pending (or not ours to finish)
+    struct stat status {};
+    // A live writer holds its pending picture locked until it is file 9.
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return QString();
+    }
+    // Every slot full: the rotation had not begun. Else the highest empty slot
+    // is the last step done; file 9 empty means the rotation is complete.
+    int done = 0;
+    for (int i = LastSequentialNumber; i >= 1 && done == 0; --i) {
+        if (!exists(directory + sequentialName(prefix, qint16(i))))
+            done = i;
+    }
+    QString problem = rotateFrom(directory, prefix, done + 1);
+    if (problem.isEmpty() &&
+        std::rename(nativePath(pending).constData(),
+                    nativePath(directory + sequentialName(prefix, LastSequentialNumber)).constData()) != 0)
+        problem = QStringLiteral("cannot rename %1: %2").arg(pendingPictureName(prefix), systemReason(errno));
+    ::close(fd);
+    if (problem.isEmpty()) {
+        const QString reason = syncDirectoryOf(directory + pendingPictureName(prefix));
+        if (!reason.isEmpty())
+            problem = QStringLiteral("cannot write %1: %2").arg(sequentialName(prefix, LastSequentialNumber), reason);
+    }
+    return problem;
+}
+
+} // namespace stormtap

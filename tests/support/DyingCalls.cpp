@@ -1,0 +1,99 @@
+// Takes over, in a test program, the calls that change what is on the disk
+// (unlink, rename, fsync) inside one directory, so that the program dies (as a
+// kill -9 would end it) just before the Nth of them:
+//
+//   STORMTAP_DIE_IN=<directory ending in />  STORMTAP_DIE_BEFORE=<N, 0: never>
+//
+// With STORMTAP_PRINT_CALLS=1 each such call is printed first, one line each,
+// so a test sees the order of renames and syncs too.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <limits.h>
+#include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+struct Watch {
+    std::string directory;
+    long dieBefore = 0;
+    bool print = false;
+    long calls = 0;
+};
+
+Watch &watch()
+{
+    static Watch w = [] {
+        Watch made;
+        if (const char *directory = std::getenv("STORMTAP_DIE_IN"))
+            made.directory = directory;
+        if (const char *number = std::getenv("STORMTAP_DIE_BEFORE"))
+            made.dieBefore = std::atol(number);
+        made.print = std::getenv("STORMTAP_PRINT_CALLS") != nullptr;
+        return made;
+    }();
+    return w;
+}
+
+bool inDirectory(const std::string &path)
+{
+    const std::string &directory = watch().directory;
+    return !directory.empty() && path.compare(0, directory.size(), directory) == 0;
+}
+
+std::string name(const std::string &path) { return inDirectory(path) ? path.substr(watch().directory.size()) : path; }
+
+void reached(const std::string &line, bool counted)
+{
+    if (!counted)
+        return;
+    Watch &w = watch();
+    if (++w.calls == w.dieBefore)
+        _exit(86);
+    if (w.print) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+int rename(const char *from, const char *to)
+{
+    reached("rename " + name(from) + " " + name(to), inDirectory(to));
+    return int(syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 0));
+}
+
+int renameat2(int fromDirectory, const char *from, int toDirectory, const char *to, unsigned int flags)
+{
+    reached("rename " + name(from) + " " + name(to), inDirectory(to));
+    return int(syscall(SYS_renameat2, fromDirectory, from, toDirectory, to, flags));
+}
+
+int unlink(const char *path)
+{
+    reached("unlink " + name(path), inDirectory(path));
+    return int(syscall(SYS_unlinkat, AT_FDCWD, path, 0));
+}
+
+int fsync(int fd)
+{
+    char target[PATH_MAX] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+    if (length > 0) {
+        const std::string path(target, size_t(length));
+        // The directory itself, named without its separator.
+        const bool isDirectory = !watch().directory.empty() && path + "/" == watch().directory;
+        reached("fsync " + (isDirectory ? std::string(".") : name(path)), isDirectory || inDirectory(path));
+    }
+    return int(syscall(SYS_fsync, fd));
+}
+
+} // extern "C"
