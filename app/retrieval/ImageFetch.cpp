@@ -131,9 +131,9 @@ FetchOutcome ImageFetch::judgeBody(qint16 Current)
     if (pause(3))
         return stopped();
     const FetchOutcome outcome = storeJudgedPicture(E, judgement, LastModifiedHeader);
-    if (outcome.kind != FetchOutcome::Stored)
+    if (outcome.failed())
         return failed(Current, outcome);
-    showLine(Current, judgement.storedLine);
+    showLine(Current, lineAfterStore(E, judgement, outcome));
     return outcome;
 }
 

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace stormtap {
@@ -39,6 +40,14 @@ bool writeAll(int fd, const QByteArray &bytes)
 
 } // namespace
 
+bool setModificationTime(int fd, const QDateTime &modified)
+{
+    if (!modified.isValid())
+        return true;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(modified.toSecsSinceEpoch()), 0}};
+    return ::futimens(fd, times) == 0;
+}
+
 QString unsafePathReason(const QString &imagePath)
 {
     if (!isSafeImagePath(imagePath))
@@ -50,28 +59,45 @@ QString unsafePathReason(const QString &imagePath)
 
 QString rotateSequentialFiles(const QString &directory, const QString &prefix)
 {
-    const QString first = sequentialName(prefix, 1);
-    if (::unlink(nativePath(directory + first).constData()) != 0 && errno != ENOENT)
-        return QStringLiteral("cannot delete %1: %2").arg(first, systemReason(errno));
+    for (const QString &extension : {PictureSuffix, PngSuffix}) {
+        const QString first = sequentialName(prefix, 1, extension);
+        if (::unlink(nativePath(directory + first).constData()) != 0 && errno != ENOENT)
+            return QStringLiteral("cannot delete %1: %2").arg(first, systemReason(errno));
+    }
     for (qint16 i = 2; i <= LastSequentialNumber; ++i) {
-        const QString from = sequentialName(prefix, i);
-        // Every target has been emptied by the step before; a missing file is skipped.
-        if (std::rename(nativePath(directory + from).constData(),
-                        nativePath(directory + sequentialName(prefix, qint16(i - 1))).constData()) != 0 &&
-            errno != ENOENT)
-            return QStringLiteral("cannot rename %1: %2").arg(from, systemReason(errno));
+        for (const QString &extension : {PictureSuffix, PngSuffix}) {
+            const QString from = sequentialName(prefix, i, extension);
+            // Every target has been emptied by the step before; a missing file is skipped.
+            if (std::rename(nativePath(directory + from).constData(),
+                            nativePath(directory + sequentialName(prefix, qint16(i - 1), extension)).constData()) !=
+                    0 &&
+                errno != ENOENT)
+                return QStringLiteral("cannot rename %1: %2").arg(from, systemReason(errno));
+        }
     }
     return QString();
 }
 
 QString buildImageFileName(quint8 namingMode, const QString &prefix, qint16 sequenceNumber,
-                           const QString &lastModified)
+                           const QString &lastModified, const QString &extension)
 {
-    return namingMode != 0 ? sequentialName(prefix, sequenceNumber) : timeStampName(prefix, lastModified);
+    if (namingMode == 0)
+        return timeStampName(prefix, lastModified, extension);
+    if (namingMode == ArchiveNaming)
+        return archiveName(prefix, lastModified, extension);
+    return sequentialName(prefix, sequenceNumber, extension);
+}
+
+QString removeOtherFormatTwin(const QString &directory, const QString &name)
+{
+    const QString twin = otherExtensionName(name);
+    if (twin.isEmpty() || ::unlink(nativePath(directory + twin).constData()) == 0 || errno == ENOENT)
+        return QString();
+    return QStringLiteral("cannot delete %1: %2").arg(twin, systemReason(errno));
 }
 
 QString storeImageFile(const QString &directory, const QString &name, const QString &prefix, bool rotate,
-                       const QByteArray &bytes)
+                       const QByteArray &bytes, const QDateTime &modified)
 {
     const auto cannotWrite = [&](int systemError) {
         return QStringLiteral("cannot write %1: %2").arg(name, systemReason(systemError));
@@ -88,7 +114,7 @@ QString storeImageFile(const QString &directory, const QString &name, const QStr
         if (lock >= 0)
             ::close(lock);
     };
-    const bool written = writeAll(fd, bytes);
+    const bool written = writeAll(fd, bytes) && setModificationTime(fd, modified);
     const int writeError = errno;
     if (::close(fd) != 0 || !written) {
         const int reason = written ? errno : writeError;

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "PictureNames.h"
+#include "state/State.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -18,10 +20,13 @@ QString unsafePathReason(const QString &imagePath);
 
 // True when storing a picture under this sequence number first moves the older
 // files down: the sequence is past 9, so the picture becomes file 9.
-inline bool rotatesFirst(quint8 namingMode, qint16 sequenceNumber) { return namingMode != 0 && sequenceNumber > LastSequentialNumber; }
+inline bool rotatesFirst(quint8 namingMode, qint16 sequenceNumber)
+{
+    return namingMode != 0 && namingMode != ArchiveNaming && sequenceNumber > LastSequentialNumber;
+}
 
 // Deletes prefix1.gif and moves 2..9 down by one, skipping missing files; a
-// symbolic link is moved as a link. Why a file that exists cannot be deleted or
+// symbolic link is moved as a link. A .png of a number moves as its .gif does. Why a file that exists cannot be deleted or
 // renamed; empty when all went well.
 QString rotateSequentialFiles(const QString &directory, const QString &prefix);
 
@@ -29,7 +34,16 @@ QString rotateSequentialFiles(const QString &directory, const QString &prefix);
 // has passed unsafePathReason; the time from Last-Modified is digits only. Empty
 // when no time-stamp name can be made: there is no time in Last-Modified.
 QString buildImageFileName(quint8 namingMode, const QString &prefix, qint16 sequenceNumber,
-                           const QString &lastModified);
+                           const QString &lastModified, const QString &extension = PictureSuffix);
+
+// Removes the picture of the other format that holds the same slot as `name`
+// (KENX3.png for KENX3.gif), so that a slot keeps one picture. Why it could not;
+// empty when removed or absent.
+QString removeOtherFormatTwin(const QString &directory, const QString &name);
+
+// Gives the open file `fd` the modification time `modified` (nothing for an
+// invalid one); false with errno set when it could not.
+bool setModificationTime(int fd, const QDateTime &modified);
 
 // Stores a new picture as `directory` + `name`. The bytes go to a temporary file
 // in the directory first, every write checked; only once they are safely there
@@ -38,7 +52,9 @@ QString buildImageFileName(quint8 namingMode, const QString &prefix, qint16 sequ
 // was, and a file of that name that is a symbolic link is replaced as a link,
 // never written through. (What writers killed mid-write left there goes at the
 // start of the next round: removeLeftoverTemporaryFiles.) Empty when stored, else "cannot write <name>: <system reason>" (or the rotation's reason).
+// A valid `modified` becomes the file's modification time (set before the
+// file takes its name), so that copies that keep times keep the pictures' order.
 QString storeImageFile(const QString &directory, const QString &name, const QString &prefix, bool rotate,
-                       const QByteArray &bytes);
+                       const QByteArray &bytes, const QDateTime &modified = QDateTime());
 
 } // namespace stormtap

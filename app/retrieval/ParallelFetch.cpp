@@ -128,9 +128,9 @@ FetchOutcome ParallelFetch::judge(Slot &slot)
         return showFailed(slot.current, judgement.outcome);
     m_display.alertStart();
     const FetchOutcome outcome = storeJudgedPicture(entry, judgement, slot.lastModified);
-    if (outcome.kind != FetchOutcome::Stored)
+    if (outcome.failed())
         return showFailed(slot.current, outcome);
-    m_display.setStatusLine(row, judgement.storedLine);
+    m_display.setStatusLine(row, lineAfterStore(entry, judgement, outcome));
     return outcome;
 }
 
