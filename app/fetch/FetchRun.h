@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace stormtap {
 
 class Clock;
@@ -52,6 +54,9 @@ public:
     // without pauses (0: one after the other, with the window's pauses).
     void setParallel(int connections) { m_cycle.setParallel(connections); }
 
+    // The days kept of --keep-days, in place of those saved beside GLAVEN.CFG.
+    void setKeepDays(std::optional<int> days) { m_keepDays = days; }
+
 private:
     QString loadConfigFile();
     bool goesOn() const;
@@ -70,6 +75,7 @@ private:
     ResumeKeeper m_resume;
     RoundSummary m_round;
     bool m_lastRoundFailed = false;
+    std::optional<int> m_keepDays;
 };
 
 } // namespace stormtap
