@@ -62,7 +62,8 @@ LoadedMoreSettings parseMoreSettings(const QByteArray &bytes)
         if (name == FormatsName) {
             const int accept = boundedNumber(value, 0, 1);
             if (accept < 0)
-                loaded.problem = QStringLiteral("%1 is 0 or 1, not \"%2\"").arg(QString::fromLatin1(name), excerpt(value));
+                loaded.problem =
+                    QStringLiteral("%1 is 0 or 1, not \"%2\"").arg(QString::fromLatin1(name), excerpt(value));
             loaded.settings.AcceptMoreFormats = accept == 1;
         } else if (name == KeepDaysName) {
             const int days = boundedNumber(value, 0, MostKeepDays);

@@ -129,9 +129,8 @@ ArchiveStore storeArchivePicture(const QString &directory, const QString &name, 
         return result;
     }
     letGo(true);
-    result.problem = QStringLiteral("cannot store %1: %2 other pictures have its date and time")
-                         .arg(name)
-                         .arg(MostArchiveNumbers);
+    result.problem =
+        QStringLiteral("cannot store %1: %2 other pictures have its date and time").arg(name).arg(MostArchiveNumbers);
     return result;
 }
 

@@ -16,9 +16,9 @@ namespace stormtap {
 constexpr int MostArchiveNumbers = 99;
 
 struct ArchiveStore {
-    QString name;    // where the picture is (stored now, or held already)
+    QString name;        // where the picture is (stored now, or held already)
     bool repeat = false; // the same bytes were there: nothing was written
-    QString problem; // why nothing could be stored; empty when all went well
+    QString problem;     // why nothing could be stored; empty when all went well
     bool ok() const { return problem.isEmpty(); }
 };
 

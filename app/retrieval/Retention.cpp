@@ -19,8 +19,7 @@ struct ArchivePicture {
 
 } // namespace
 
-QStringList pruneArchive(const QString &directory, const QStringList &prefixes, int keepDays,
-                         const QDateTime &nowUtc)
+QStringList pruneArchive(const QString &directory, const QStringList &prefixes, int keepDays, const QDateTime &nowUtc)
 {
     if (keepDays <= 0 || prefixes.isEmpty() || directory.isEmpty())
         return {};

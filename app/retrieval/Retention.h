@@ -17,8 +17,7 @@ namespace stormtap {
 // one of these prefixes are touched, never a link's target, and the newest
 // picture of each prefix stays whatever its age. Nothing happens for
 // `keepDays` 0 or less. Returns the names removed; what cannot be removed is left.
-QStringList pruneArchive(const QString &directory, const QStringList &prefixes, int keepDays,
-                         const QDateTime &nowUtc);
+QStringList pruneArchive(const QString &directory, const QStringList &prefixes, int keepDays, const QDateTime &nowUtc);
 
 // The same for a retrieval: in "Date and time" naming with a number of days
 // to keep, the fetch list's prefixes in its image directory.

@@ -1,7 +1,7 @@
 #include "RetrievalCycle.h"
 
-#include "RetrievalDisplay.h"
 #include "Retention.h"
+#include "RetrievalDisplay.h"
 #include "TemporaryImageFiles.h"
 #include "config/ImageDirectory.h"
 #include "state/Counters.h"

@@ -114,9 +114,12 @@ void TestMoreSettings::besideEachConfigFile_data()
 {
     QTest::addColumn<QString>("config");
     QTest::addColumn<QString>("more");
-    QTest::newRow("GLAVEN.CFG") << "/home/u/.config/stormtap/GLAVEN.CFG" << "/home/u/.config/stormtap/GLAVEN-MORE.CFG";
-    QTest::newRow("another name") << "/srv/radar/east.cfg" << "/srv/radar/east-MORE.cfg";
-    QTest::newRow("no extension") << "/srv/radar/settings" << "/srv/radar/settings-MORE";
+    QTest::newRow("GLAVEN.CFG") << "/home/u/.config/stormtap/GLAVEN.CFG"
+                                << "/home/u/.config/stormtap/GLAVEN-MORE.CFG";
+    QTest::newRow("another name") << "/srv/radar/east.cfg"
+                                  << "/srv/radar/east-MORE.cfg";
+    QTest::newRow("no extension") << "/srv/radar/settings"
+                                  << "/srv/radar/settings-MORE";
 }
 
 void TestMoreSettings::besideEachConfigFile()

@@ -46,15 +46,27 @@ void TestArchiveFiles::archiveNames_data()
     QTest::addColumn<QString>("lastModified");
     QTest::addColumn<QString>("extension");
     QTest::addColumn<QString>("name"); // empty: no name can be made
-    QTest::newRow("RFC 1123") << "Sun, 13 Dec 2026 01:08:12 GMT" << ".gif" << "KOKX_20261213_010812.gif";
-    QTest::newRow("PNG") << "Sun, 13 Dec 2026 01:08:12 GMT" << ".png" << "KOKX_20261213_010812.png";
-    QTest::newRow("end of a year") << "Thu, 31 Dec 2026 23:59:59 GMT" << ".gif" << "KOKX_20261231_235959.gif";
-    QTest::newRow("no zone") << "Sun, 13 Dec 2026 01:08:12" << ".gif" << QString();
-    QTest::newRow("another zone") << "Sun, 13 Dec 2026 01:08:12 +0100" << ".gif" << QString();
-    QTest::newRow("no such day") << "Mon, 31 Feb 2026 01:08:12 GMT" << ".gif" << QString();
-    QTest::newRow("hour 24") << "Sun, 13 Dec 2026 24:08:12 GMT" << ".gif" << QString();
-    QTest::newRow("a path in it") << "Sun, 13 Dec 2026 01:08:12 GMT/../x" << ".gif" << QString();
-    QTest::newRow("empty") << "" << ".gif" << QString();
+    QTest::newRow("RFC 1123") << "Sun, 13 Dec 2026 01:08:12 GMT"
+                              << ".gif"
+                              << "KOKX_20261213_010812.gif";
+    QTest::newRow("PNG") << "Sun, 13 Dec 2026 01:08:12 GMT"
+                         << ".png"
+                         << "KOKX_20261213_010812.png";
+    QTest::newRow("end of a year") << "Thu, 31 Dec 2026 23:59:59 GMT"
+                                   << ".gif"
+                                   << "KOKX_20261231_235959.gif";
+    QTest::newRow("no zone") << "Sun, 13 Dec 2026 01:08:12"
+                             << ".gif" << QString();
+    QTest::newRow("another zone") << "Sun, 13 Dec 2026 01:08:12 +0100"
+                                  << ".gif" << QString();
+    QTest::newRow("no such day") << "Mon, 31 Feb 2026 01:08:12 GMT"
+                                 << ".gif" << QString();
+    QTest::newRow("hour 24") << "Sun, 13 Dec 2026 24:08:12 GMT"
+                             << ".gif" << QString();
+    QTest::newRow("a path in it") << "Sun, 13 Dec 2026 01:08:12 GMT/../x"
+                                  << ".gif" << QString();
+    QTest::newRow("empty") << ""
+                           << ".gif" << QString();
 }
 
 void TestArchiveFiles::archiveNames()
@@ -168,7 +180,7 @@ void TestArchiveFiles::rotationMovesPngWithGif()
                           QByteArray::number(i)));
     QCOMPARE(storeImageFile(directory, sequentialName("KENX", 10, PngSuffix), "KENX", true, "new"), QString());
     QCOMPARE(files(directory), (QStringList{"KENX1.png", "KENX2.gif", "KENX3.png", "KENX4.gif", "KENX5.png",
-                                           "KENX6.gif", "KENX7.png", "KENX8.gif", "KENX9.png"}));
+                                            "KENX6.gif", "KENX7.png", "KENX8.gif", "KENX9.png"}));
     QCOMPARE(readFile(directory + "KENX1.png"), QByteArray("2"));
     QCOMPARE(readFile(directory + "KENX9.png"), QByteArray("new"));
     // A slot holds one picture: a GIF stored where a PNG was takes its place.
@@ -182,11 +194,11 @@ void TestArchiveFiles::retentionRemovesOnlyOldFilesOfOurOwn()
     QTemporaryDir dir;
     const QString directory = directoryOf(dir);
     const QStringList kept = {
-        "KOKX_20261213_010812.gif",   // today
-        "KOKX_20261206_020000.png",   // within the 7 days
-        "KOKX_0108.gif",              // time stamp names are not the archive's
-        "KOKX1.gif",                  // nor sequential ones
-        "KOKX_20200101_000000.txt",   // nor other files
+        "KOKX_20261213_010812.gif", // today
+        "KOKX_20261206_020000.png", // within the 7 days
+        "KOKX_0108.gif",            // time stamp names are not the archive's
+        "KOKX1.gif",                // nor sequential ones
+        "KOKX_20200101_000000.txt", // nor other files
         "notes.txt",
         "KABR_20200101_000000.gif",   // a prefix not in the fetch list
         "KENXanb_20261213_000000.gif" // the newest of KENXanb

@@ -36,10 +36,7 @@ struct Rig {
     QString directory() const { return images.path() + QDir::separator(); }
     QStringList files() const { return QDir(images.path()).entryList(QDir::Files, QDir::Name); }
     QByteArray read(const QString &name) const { return readFile(images.filePath(name)); }
-    QDateTime fileTime(const QString &name) const
-    {
-        return QFileInfo(images.filePath(name)).lastModified().toUTC();
-    }
+    QDateTime fileTime(const QString &name) const { return QFileInfo(images.filePath(name)).lastModified().toUTC(); }
 
     QTemporaryDir images;
     Settings settings;
@@ -123,8 +120,8 @@ void TestArchiveRetrieval::aRepeatStoresNothing()
     rig.cycle.run();
     QCOMPARE(rig.outcomes.last().kind, FetchOutcome::NotModified);
     QCOMPARE(rig.files(), stored);
-    QCOMPARE(rig.display.lines, QStringList{"KENX -- Repeat " + lastModified().right(12) + " #0 (the same picture as " +
-                                            stored[0] + ")"});
+    QCOMPARE(rig.display.lines,
+             QStringList{"KENX -- Repeat " + lastModified().right(12) + " #0 (the same picture as " + stored[0] + ")"});
     QCOMPARE(rig.state.Selections[1].LastModified, lastModified());
 }
 
@@ -135,16 +132,15 @@ void TestArchiveRetrieval::formats_data()
     QTest::addColumn<FetchOutcome::Kind>("kind");
     QTest::addColumn<QString>("file"); // or the failure's words
     const QString hint = "not a GIF87 picture (a %1 picture: the setting \"Accept GIF89a and PNG\" stores it)";
-    QTest::newRow("GIF89a without the setting") << "mode=gif89a" << false << FetchOutcome::NotAnImage
-                                                << hint.arg("GIF89a");
+    QTest::newRow("GIF89a without the setting")
+        << "mode=gif89a" << false << FetchOutcome::NotAnImage << hint.arg("GIF89a");
     QTest::newRow("PNG without the setting") << "mode=png" << false << FetchOutcome::NotAnImage << hint.arg("PNG");
     QTest::newRow("GIF89a with the setting") << "mode=gif89a" << true << FetchOutcome::Stored << "KENX1.gif";
     QTest::newRow("PNG with the setting") << "mode=png" << true << FetchOutcome::Stored << "KENX1.png";
     QTest::newRow("GIF87a with the setting") << "mode=delay&ms=0" << true << FetchOutcome::Stored << "KENX1.gif";
-    QTest::newRow("truncated PNG") << "mode=png&bytes=1500" << true << FetchOutcome::Incomplete
-                                   << "incomplete picture";
-    QTest::newRow("HTML with the setting") << "mode=nongif&bytes=3000" << true << FetchOutcome::NotAnImage
-                                           << "not a GIF87 picture";
+    QTest::newRow("truncated PNG") << "mode=png&bytes=1500" << true << FetchOutcome::Incomplete << "incomplete picture";
+    QTest::newRow("HTML with the setting")
+        << "mode=nongif&bytes=3000" << true << FetchOutcome::NotAnImage << "not a GIF87 picture";
 }
 
 void TestArchiveRetrieval::formats()

@@ -155,7 +155,8 @@ void TestWholePicture::picturesAreFound_data()
 
     const QByteArray png("\x89PNG\r\n\x1a\n", 8);
     QTest::newRow("GIF87a") << QByteArray("xxGIF87a") << false << qsizetype(2) << PictureFormat::Gif87;
-    QTest::newRow("GIF89a without the setting") << QByteArray("GIF89a") << false << qsizetype(-1) << PictureFormat::None;
+    QTest::newRow("GIF89a without the setting")
+        << QByteArray("GIF89a") << false << qsizetype(-1) << PictureFormat::None;
     QTest::newRow("PNG without the setting") << png << false << qsizetype(-1) << PictureFormat::None;
     QTest::newRow("GIF89a with the setting") << QByteArray("xGIF89a") << true << qsizetype(1) << PictureFormat::Gif89;
     QTest::newRow("PNG with the setting") << "x" + png << true << qsizetype(1) << PictureFormat::Png;

@@ -48,8 +48,12 @@ QByteArray padded(QByteArray bytes, qint64 size)
 // a comment extension that makes up the size.
 QByteArray gifOfSize(qint64 size)
 {
-    const QByteArray head("GIF87a\x01\x00\x01\x00\x80\x00\x00" "\x00\x00\x00\xff\xff\xff", 19);
-    const QByteArray image("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00" "\x02\x02\x44\x01\x00", 15);
+    const QByteArray head("GIF87a\x01\x00\x01\x00\x80\x00\x00"
+                          "\x00\x00\x00\xff\xff\xff",
+                          19);
+    const QByteArray image("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00"
+                           "\x02\x02\x44\x01\x00",
+                           15);
     QByteArray comment("\x21\xfe");
     qint64 left = size - head.size() - image.size() - 1 - 3; // the comment's sub-blocks
     while (left > 0) {
@@ -240,8 +244,7 @@ HttpReply HttpServer::misbehave(const Misbehaviour &m, const QString &path)
         return reply;
     }
     case Mode::Size1000:
-    case Mode::Size1001:
-        return gifReply(gifOfSize(m.mode == Mode::Size1000 ? 1000 : 1001), lastModified);
+    case Mode::Size1001: return gifReply(gifOfSize(m.mode == Mode::Size1000 ? 1000 : 1001), lastModified);
     case Mode::Prefix:
         return gifReply(padded("garbage before the picture ", m.bytes >= 0 ? m.bytes : 64) + m_store->image(path),
                         lastModified);
