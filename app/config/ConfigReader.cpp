@@ -2,6 +2,7 @@
 
 #include "FirstRunSettings.h"
 #include "ImageDirectory.h"
+#include "MoreSettings.h"
 #include "ServerAddress.h"
 #include "catalogue/Catalogue.h"
 #include "catalogue/ItemReader.h"
@@ -115,14 +116,20 @@ LoadedConfig loadConfig(const QString &path, const State &state, qint16 sequence
     }
     const QByteArray &bytes = file.bytes;
     config = parseConfig(bytes, state, sequenceStart);
-    if (!config.ok())
+    if (!config.ok()) {
         config.problem = QStringLiteral("Cannot use %1: %2.").arg(shownPath, config.problem);
+        return config;
+    }
+    const LoadedMoreSettings more = loadMoreSettings(moreSettingsPath(path));
+    config.more = more.settings;
+    config.problem = more.problem;
     return config;
 }
 
 void applyConfig(const LoadedConfig &config, State &state)
 {
     state.settings = config.settings;
+    state.more = config.more;
     state.EntryCount = qint16(config.entries.size());
     for (int i = 0; i < int(config.entries.size()); ++i)
         state.Selections[i + 1] = config.entries[i];

@@ -14,6 +14,7 @@ namespace stormtap {
 // that a broken file leaves the state as it was.
 struct LoadedConfig {
     Settings settings;
+    MoreSettings more;                                // from the file beside it (MoreSettings.h)
     std::vector<SelectionEntry> entries;              // in file order
     std::vector<std::pair<int, int>> chosen;          // (site, product) flags to set
     std::vector<UnknownSiteEntry> unknownSiteEntries; // entries that name no catalogue site
@@ -31,12 +32,12 @@ struct LoadedConfig {
 // trailing separator. `problem` describes what is wrong, without the file's path.
 LoadedConfig parseConfig(const QByteArray &bytes, const State &state, qint16 sequenceStart);
 
-// Reads the file at `path`. A missing file gives the first-run settings and no
-// entries; a file that cannot be read or is malformed gives a problem naming the
-// path.
+// Reads the file at `path`, and the settings beyond the design from the file
+// beside it. A missing file gives the first-run settings and no entries; a file
+// that cannot be read or is malformed gives a problem naming the path.
 LoadedConfig loadConfig(const QString &path, const State &state, qint16 sequenceStart);
 
-// Replaces Settings, Selections, EntryCount and the unknown-site entries and sets
+// Replaces Settings, the settings beyond the design, Selections, EntryCount and the unknown-site entries and sets
 // the chosen flags; flags that are already set stay set.
 void applyConfig(const LoadedConfig &config, State &state);
 

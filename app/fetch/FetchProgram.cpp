@@ -7,6 +7,7 @@
 #include "ParallelOption.h"
 #include "StopSignals.h"
 #include "config/ConfigLocation.h"
+#include "config/MoreSettings.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -91,6 +92,13 @@ int runFetchProgram(Clock &clock)
     parser.addOption(configOption);
     parser.addOption(quietOption);
     parser.addOption(untilStoppedOption);
+    const QCommandLineOption keepDaysOption(
+        QStringLiteral("keep-days"),
+        QStringLiteral("With \"Date and time\" names: keep only the pictures of the last N days, removing older ones "
+                       "once a round (never the newest of an entry); 0 keeps all. Without it, the days kept saved "
+                       "beside GLAVEN.CFG count."),
+        QStringLiteral("N"));
+    parser.addOption(keepDaysOption);
     const ParallelOption parallel;
     parser.addOption(parallel.option());
     parser.process(ParallelOption::withDefaultNumber(QCoreApplication::arguments()));
@@ -99,6 +107,15 @@ int runFetchProgram(Clock &clock)
                      qUtf8Printable(QCoreApplication::applicationName()),
                      qUtf8Printable(parser.positionalArguments().first()));
         return 1;
+    }
+    std::optional<int> keepDays;
+    if (parser.isSet(keepDaysOption)) {
+        keepDays = parseKeepDays(parser.value(keepDaysOption));
+        if (!keepDays || parser.value(keepDaysOption).trimmed().isEmpty()) {
+            std::fprintf(stderr, "%s: --keep-days takes a whole number of days from 0 to %d; see --help\n",
+                         qUtf8Printable(QCoreApplication::applicationName()), MostKeepDays);
+            return 1;
+        }
     }
     QString parallelProblem;
     const int connections = parallel.connections(parser, &parallelProblem);
@@ -145,6 +162,7 @@ int runFetchProgram(Clock &clock)
     run.setProgramDirectory(QCoreApplication::applicationDirPath());
     run.setUntilStopped(parser.isSet(untilStoppedOption));
     run.setParallel(connections);
+    run.setKeepDays(keepDays);
     QObject::connect(&stopSignals, &StopSignals::stopRequested, [&run](const QString &name) { run.stop(name); });
     const int status = run.exec();
 

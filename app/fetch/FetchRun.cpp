@@ -43,6 +43,8 @@ QString FetchRun::loadConfigFile()
     if (!problem.isEmpty())
         return QStringLiteral("Cannot use %1: %2.").arg(shown, problem);
     applyConfig(config, m_state);
+    if (m_keepDays)
+        m_state.more.KeepDays = *m_keepDays;
     return QString();
 }
 

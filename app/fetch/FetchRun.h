@@ -10,6 +10,8 @@
 #include <QEventLoop>
 #include <QString>
 
+#include <optional>
+
 namespace stormtap {
 
 class Clock;
@@ -56,6 +58,9 @@ public:
     // without pauses (0: one after the other, with the window's pauses).
     void setParallel(int connections) { m_cycle.setParallel(connections); }
 
+    // The days kept of --keep-days, in place of those saved beside GLAVEN.CFG.
+    void setKeepDays(std::optional<int> days) { m_keepDays = days; }
+
 private:
     QString loadConfigFile();
     bool goesOn() const;
@@ -79,6 +84,7 @@ private:
     ResumeKeeper m_resume;
     RoundSummary m_round;
     bool m_lastRoundFailed = false;
+    std::optional<int> m_keepDays;
 };
 
 } // namespace stormtap

@@ -118,10 +118,11 @@ void FetchJob::judge(const HttpEnd &end)
 
 void FetchJob::store()
 {
-    const FetchOutcome outcome = storeJudgedPicture(m_state.Selections[m_current], m_judgement, m_lastModified);
-    const QString line = m_judgement.storedLine;
+    SelectionEntry &entry = m_state.Selections[m_current];
+    const FetchOutcome outcome = storeJudgedPicture(entry, m_judgement, m_lastModified);
+    const QString line = lineAfterStore(entry, m_judgement, outcome);
     m_judgement = Judgement();
-    if (outcome.kind != FetchOutcome::Stored)
+    if (outcome.failed())
         return failed(outcome);
     showFinal(outcome, line);
 }

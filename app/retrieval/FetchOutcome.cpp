@@ -41,7 +41,11 @@ QString failureText(const FetchOutcome &outcome)
     switch (outcome.kind) {
     case FetchOutcome::HttpStatus: return QString::number(outcome.status);
     case FetchOutcome::TooShort: return QStringLiteral("too short (%1 bytes)").arg(outcome.size);
-    case FetchOutcome::NotAnImage: return QStringLiteral("not a GIF87 picture");
+    case FetchOutcome::NotAnImage:
+        if (outcome.detail.isEmpty())
+            return QStringLiteral("not a GIF87 picture");
+        return QStringLiteral("not a GIF87 picture (a %1 picture: the setting \"Accept GIF89a and PNG\" stores it)")
+            .arg(outcome.detail);
     case FetchOutcome::Incomplete: return QStringLiteral("incomplete picture");
     case FetchOutcome::TooLarge: return QStringLiteral("too large");
     case FetchOutcome::Compressed: return QStringLiteral("compressed reply");

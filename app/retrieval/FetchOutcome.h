@@ -32,10 +32,10 @@ enum class NetworkCause {
 struct FetchOutcome {
     enum Kind {
         Stored,               // a new image was written
-        NotModified,          // 304: the image has not changed
+        NotModified,          // 304: the image has not changed; or the archive holds it already (`detail`)
         TooShort,             // a complete reply of 1000 bytes or fewer
-        NotAnImage,           // no "GIF87" in the reply
-        Incomplete,           // a GIF87 picture without its trailer: cut short
+        NotAnImage,           // no "GIF87" in the reply; `detail` names a GIF89a or PNG found instead
+        Incomplete,           // a picture whose blocks do not run whole to its end: cut short
         HttpStatus,           // the server answered with an error status
         Network,              // no proper reply: `cause` says why, `host` and `port` where
         TooLarge,             // a reply larger than a picture can be

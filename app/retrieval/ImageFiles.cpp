@@ -68,6 +68,14 @@ bool holdsExactly(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
+bool setModificationTime(int fd, const QDateTime &modified)
+{
+    if (!modified.isValid())
+        return true;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(modified.toSecsSinceEpoch()), 0}};
+    return ::futimens(fd, times) == 0;
+}
+
 QString unsafePathReason(const QString &imagePath)
 {
     if (!isSafeImagePath(imagePath))
@@ -78,13 +86,25 @@ QString unsafePathReason(const QString &imagePath)
 }
 
 QString buildImageFileName(quint8 namingMode, const QString &prefix, qint16 sequenceNumber,
-                           const QString &lastModified)
+                           const QString &lastModified, const QString &extension)
 {
-    return namingMode != 0 ? sequentialName(prefix, sequenceNumber) : timeStampName(prefix, lastModified);
+    if (namingMode == 0)
+        return timeStampName(prefix, lastModified, extension);
+    if (namingMode == ArchiveNaming)
+        return archiveName(prefix, lastModified, extension);
+    return sequentialName(prefix, sequenceNumber, extension);
+}
+
+QString removeOtherFormatTwin(const QString &directory, const QString &name)
+{
+    const QString twin = otherExtensionName(name);
+    if (twin.isEmpty() || ::unlink(nativePath(directory + twin).constData()) == 0 || errno == ENOENT)
+        return QString();
+    return QStringLiteral("cannot delete %1: %2").arg(twin, systemReason(errno));
 }
 
 QString storeImageFile(const QString &directory, const QString &name, const QString &prefix, bool rotate,
-                       const QByteArray &bytes)
+                       const QByteArray &bytes, const QDateTime &modified)
 {
     const auto cannotWrite = [&](int systemError) {
         return QStringLiteral("cannot write %1: %2").arg(name, systemReason(systemError));
@@ -112,7 +132,7 @@ QString storeImageFile(const QString &directory, const QString &name, const QStr
         if (lock >= 0)
             ::close(lock);
     };
-    const bool written = writeAll(fd, bytes);
+    const bool written = writeAll(fd, bytes) && setModificationTime(fd, modified);
     const int writeError = errno;
     if (::close(fd) != 0 || !written) {
         const int reason = written ? errno : writeError;
@@ -122,7 +142,7 @@ QString storeImageFile(const QString &directory, const QString &name, const QStr
     if (rotate) {
         // From here on a kill leaves the picture pending: the next store of the
         // prefix ends the rotation from where it stopped (SequentialRotation.h).
-        const QByteArray pending = nativePath(directory + pendingPictureName(prefix));
+        const QByteArray pending = nativePath(directory + pendingPictureName(prefix, pictureExtension(name)));
         if (std::rename(temporary.constData(), pending.constData()) != 0) {
             const int reason = errno;
             removeTemporary();

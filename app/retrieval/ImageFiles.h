@@ -2,8 +2,10 @@
 
 #include "PictureNames.h"
 #include "SequentialRotation.h"
+#include "state/State.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -19,13 +21,25 @@ QString unsafePathReason(const QString &imagePath);
 
 // True when storing a picture under this sequence number first moves the older
 // files down: the sequence is past 9, so the picture becomes file 9.
-inline bool rotatesFirst(quint8 namingMode, qint16 sequenceNumber) { return namingMode != 0 && sequenceNumber > LastSequentialNumber; }
+inline bool rotatesFirst(quint8 namingMode, qint16 sequenceNumber)
+{
+    return namingMode != 0 && namingMode != ArchiveNaming && sequenceNumber > LastSequentialNumber;
+}
 
 // The name for a new image under the naming mode; touches no file. The prefix
 // has passed unsafePathReason; the time from Last-Modified is digits only. Empty
 // when no time-stamp name can be made: there is no time in Last-Modified.
 QString buildImageFileName(quint8 namingMode, const QString &prefix, qint16 sequenceNumber,
-                           const QString &lastModified);
+                           const QString &lastModified, const QString &extension = PictureSuffix);
+
+// Removes the picture of the other format that holds the same slot as `name`
+// (KENX3.png for KENX3.gif), so that a slot keeps one picture. Why it could not;
+// empty when removed or absent.
+QString removeOtherFormatTwin(const QString &directory, const QString &name);
+
+// Gives the open file `fd` the modification time `modified` (nothing for an
+// invalid one); false with errno set when it could not.
+bool setModificationTime(int fd, const QDateTime &modified);
 
 // Stores a new picture as `directory` + `name`. The bytes go to a temporary file
 // in the directory first, every write checked; only once they are safely there
@@ -36,10 +50,12 @@ QString buildImageFileName(quint8 namingMode, const QString &prefix, qint16 sequ
 // start of the next round: removeLeftoverTemporaryFiles.) A rotation a kill cut
 // short is finished first (finishInterruptedRotation); a rotating picture equal
 // to file 9 is already the newest and is not stored twice. The directory is
-// synced after the rename, so the name survives a power cut. No Qt object is
-// involved: any thread may call it. Empty when stored, else "cannot write
-// <name>: <system reason>" (or the rotation's reason).
+// synced after the rename, so the name survives a power cut. A valid
+// `modified` becomes the file's modification time (set before the file takes
+// its name), so that copies that keep times keep the pictures' order. No Qt
+// object is involved: any thread may call it. Empty when stored, else "cannot
+// write <name>: <system reason>" (or the rotation's reason).
 QString storeImageFile(const QString &directory, const QString &name, const QString &prefix, bool rotate,
-                       const QByteArray &bytes);
+                       const QByteArray &bytes, const QDateTime &modified = QDateTime());
 
 } // namespace stormtap

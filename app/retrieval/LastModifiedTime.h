@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 namespace stormtap {
@@ -10,5 +11,9 @@ namespace stormtap {
 // whatever a server sends is data, never part of a file name. Empty when the
 // value holds no such time.
 QString timeFromLastModified(const QString &lastModified);
+
+// The date and time of a Last-Modified value in the form HTTP servers send
+// ("Sun, 13 Dec 2026 01:08:12 GMT"), in UTC; invalid for any other text.
+QDateTime dateTimeFromLastModified(const QString &lastModified);
 
 } // namespace stormtap

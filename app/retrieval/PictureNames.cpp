@@ -2,20 +2,74 @@
 
 #include "LastModifiedTime.h"
 
+#include <QRegularExpression>
+#include <QTimeZone>
+
 namespace stormtap {
 
 QString filePrefix(const QString &imagePath) { return imagePath.left(PrefixLength); }
 
-QString timeStampName(const QString &prefix, const QString &lastModified)
+QString timeStampName(const QString &prefix, const QString &lastModified, const QString &extension)
 {
     const QString time = timeFromLastModified(lastModified);
-    return time.isEmpty() ? QString() : prefix + QLatin1Char('_') + time + PictureSuffix;
+    return time.isEmpty() ? QString() : prefix + QLatin1Char('_') + time + extension;
 }
 
-QString sequentialName(const QString &prefix, qint16 sequenceNumber)
+QString sequentialName(const QString &prefix, qint16 sequenceNumber, const QString &extension)
 {
     const int number = sequenceNumber > LastSequentialNumber ? LastSequentialNumber : int(sequenceNumber);
-    return prefix + QString::number(number) + PictureSuffix;
+    return prefix + QString::number(number) + extension;
+}
+
+QString archiveName(const QString &prefix, const QString &lastModified, const QString &extension)
+{
+    const QDateTime time = dateTimeFromLastModified(lastModified);
+    if (!time.isValid())
+        return QString();
+    return prefix + QLatin1Char('_') + time.toString(QStringLiteral("yyyyMMdd_HHmmss")) + extension;
+}
+
+QString numberedArchiveName(const QString &name, int number)
+{
+    if (number <= 1)
+        return name;
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return name.left(dot) + QLatin1Char('-') + QString::number(number) + name.mid(dot);
+}
+
+QDateTime archiveNameDateTime(const QString &prefix, const QString &name)
+{
+    if (prefix.isEmpty() || !name.startsWith(prefix + QLatin1Char('_')))
+        return QDateTime();
+    QString rest = name.mid(prefix.size() + 1);
+    if (rest.endsWith(PictureSuffix) || rest.endsWith(PngSuffix))
+        rest.chop(PictureSuffix.size());
+    else
+        return QDateTime();
+    // yyyyMMdd_HHmmss, then perhaps "-" and a number from 2 on.
+    static const QRegularExpression form(QStringLiteral("^([0-9]{8}_[0-9]{6})(?:-[1-9][0-9]*)?$"));
+    const QRegularExpressionMatch match = form.match(rest);
+    if (!match.hasMatch() || rest.endsWith(QLatin1String("-1")))
+        return QDateTime();
+    const QDate date = QDate::fromString(rest.left(8), QStringLiteral("yyyyMMdd"));
+    const QTime time = QTime::fromString(rest.mid(9, 6), QStringLiteral("HHmmss"));
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time, QTimeZone::utc());
+}
+
+QString pictureExtension(const QString &name)
+{
+    return name.endsWith(PngSuffix) ? PngSuffix : PictureSuffix;
+}
+
+QString otherExtensionName(const QString &name)
+{
+    if (name.endsWith(PictureSuffix))
+        return name.chopped(PictureSuffix.size()) + PngSuffix;
+    if (name.endsWith(PngSuffix))
+        return name.chopped(PngSuffix.size()) + PictureSuffix;
+    return QString();
 }
 
 int sequentialNumber(const QString &prefix, const QString &name)

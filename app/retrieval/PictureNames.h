@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
 
@@ -7,7 +8,8 @@ namespace stormtap {
 
 // The names of an entry's pictures, both ways: the fetch makes them, the
 // viewer finds an entry's pictures by them. Time-stamp names are
-// prefix_HHMM.gif, sequential names prefix1.gif ... prefix9.gif.
+// prefix_HHMM.gif, sequential names prefix1.gif ... prefix9.gif, archive names
+// prefix_YYYYMMDD_HHMMSS.gif; with the formats setting each may end in .png.
 
 // Every picture name ends so; letter case counts.
 inline const QString PictureSuffix = QStringLiteral(".gif");
@@ -21,12 +23,36 @@ constexpr int TimeStampLength = 4;
 // The base of an entry's file names: the first 7 characters of its image path.
 QString filePrefix(const QString &imagePath);
 
+// The extension of a PNG picture, stored with the formats setting; every
+// naming mode and the rotation treat it as they treat ".gif".
+inline const QString PngSuffix = QStringLiteral(".png");
+
 // prefix + "_" + hour + minute + ".gif", the time taken from a Last-Modified
 // value (timeFromLastModified); empty when the value holds no time.
-QString timeStampName(const QString &prefix, const QString &lastModified);
+QString timeStampName(const QString &prefix, const QString &lastModified, const QString &extension = PictureSuffix);
 
 // prefix + number + ".gif"; the number is 9 once the sequence is past 9.
-QString sequentialName(const QString &prefix, qint16 sequenceNumber);
+QString sequentialName(const QString &prefix, qint16 sequenceNumber, const QString &extension = PictureSuffix);
+
+// The archive's names ("Date and time", NamingMode 2): prefix + "_" +
+// YYYYMMDD_HHMMSS + ".gif", the date and time of a Last-Modified value in UTC,
+// e.g. KOKX_20261213_010812.gif. Empty when the value holds no date and time.
+QString archiveName(const QString &prefix, const QString &lastModified, const QString &extension = PictureSuffix);
+
+// The name a different picture takes when `name` is taken: "-2", "-3", ...
+// before the extension (KOKX_20261213_010812-2.gif). `number` 1 is the name itself.
+QString numberedArchiveName(const QString &name, int number);
+
+// The UTC date and time of one of the prefix's archive names (numbered or not,
+// .gif or .png); invalid when the name is none of them.
+QDateTime archiveNameDateTime(const QString &prefix, const QString &name);
+
+// The same name with the other picture extension (.gif for .png and back), or
+// empty: a slot of the designed modes holds one picture, whatever its format.
+QString otherExtensionName(const QString &name);
+
+// The picture extension a name ends in: ".png", else ".gif".
+QString pictureExtension(const QString &name);
 
 // The number of a sequential name (prefix + 1..9 + ".gif"), or 0 when the name
 // is not one of the prefix's sequential files.

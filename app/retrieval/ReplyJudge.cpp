@@ -1,6 +1,8 @@
 #include "ReplyJudge.h"
 
+#include "ArchiveFiles.h"
 #include "ImageFiles.h"
+#include "LastModifiedTime.h"
 #include "WholePicture.h"
 #include "config/ImageDirectory.h"
 #include "state/Counters.h"
@@ -8,6 +10,19 @@
 namespace stormtap {
 
 namespace {
+
+// A reply without a picture that is stored; one that holds a GIF89a or PNG
+// picture says so, since the formats setting would store it.
+FetchOutcome notAnImage(const QByteArray &body)
+{
+    switch (otherFormatIn(body)) {
+    case PictureFormat::Gif89: return FetchOutcome{FetchOutcome::NotAnImage, 0, 0, QStringLiteral("GIF89a")};
+    case PictureFormat::Png: return FetchOutcome{FetchOutcome::NotAnImage, 0, 0, QStringLiteral("PNG")};
+    case PictureFormat::Gif87:
+    case PictureFormat::None: break;
+    }
+    return FetchOutcome{FetchOutcome::NotAnImage};
+}
 
 Judgement refused(const FetchOutcome &outcome, bool newImage = false)
 {
@@ -24,12 +39,13 @@ Judgement judgeReply(const State &state, const SelectionEntry &entry, const QByt
 {
     if (body.size() <= 1000)
         return refused(FetchOutcome{FetchOutcome::TooShort, 0, body.size()});
-    const qsizetype start = storedSignatureStart(body);
-    if (start >= 0 && !endsWithTrailer(body))
+    const PictureStart picture = findPicture(body, state.more.AcceptMoreFormats);
+    if (picture.found() && !isWholePicture(body, picture.offset, picture.format))
         return refused(FetchOutcome{FetchOutcome::Incomplete});
     // From here on the reply is taken for a new image, whatever follows.
-    if (start < 0)
-        return refused(FetchOutcome{FetchOutcome::NotAnImage}, true);
+    if (!picture.found())
+        return refused(notAnImage(body), true);
+    const qsizetype start = picture.offset;
 
     const Settings &settings = state.settings;
     const QString prefix = filePrefix(entry.ImagePath);
@@ -38,7 +54,9 @@ Judgement judgeReply(const State &state, const SelectionEntry &entry, const QByt
     judgement.directory = imageDirectoryPath(settings.ImageDirectory, state.ProgramDirectory);
     if (judgement.directory.isEmpty())
         return refused(FetchOutcome{FetchOutcome::NoImageDirectory}, true);
-    judgement.name = buildImageFileName(settings.NamingMode, prefix, entry.SequenceNumber, lastModified);
+    judgement.name = buildImageFileName(settings.NamingMode, prefix, entry.SequenceNumber, lastModified,
+                                        pictureExtension(picture.format));
+    judgement.archive = settings.NamingMode == ArchiveNaming;
     if (judgement.name.isEmpty())
         return refused(FetchOutcome{FetchOutcome::NoTimeInLastModified}, true);
     judgement.outcome = FetchOutcome{FetchOutcome::Stored};
@@ -51,16 +69,37 @@ Judgement judgeReply(const State &state, const SelectionEntry &entry, const QByt
 
 FetchOutcome storeJudgedPicture(SelectionEntry &entry, const Judgement &judgement, const QString &lastModified)
 {
-    // The older files rotate only once the new picture is safely written.
-    const QString problem = storeImageFile(judgement.directory, judgement.name, filePrefix(entry.ImagePath),
-                                           judgement.rotate, judgement.imageData);
-    if (!problem.isEmpty())
-        return FetchOutcome{FetchOutcome::WriteFailed, 0, 0, problem};
+    const QDateTime modified = dateTimeFromLastModified(lastModified);
+    if (judgement.archive) {
+        const ArchiveStore store =
+            storeArchivePicture(judgement.directory, judgement.name, judgement.imageData, modified);
+        if (!store.ok())
+            return FetchOutcome{FetchOutcome::WriteFailed, 0, 0, store.problem};
+        if (store.repeat) {
+            entry.LastModified = lastModified; // held already: the next round asks whether it changed
+            return FetchOutcome{FetchOutcome::NotModified, 0, 0, store.name};
+        }
+    } else {
+        // The older files rotate only once the new picture is safely written.
+        QString problem = storeImageFile(judgement.directory, judgement.name, filePrefix(entry.ImagePath),
+                                         judgement.rotate, judgement.imageData, modified);
+        if (problem.isEmpty())
+            problem = removeOtherFormatTwin(judgement.directory, judgement.name);
+        if (!problem.isEmpty())
+            return FetchOutcome{FetchOutcome::WriteFailed, 0, 0, problem};
+    }
     // Only a stored picture counts as fetched: a reply that stores nothing leaves
     // LastModified as it was, so the next round asks for the picture in full again.
     entry.LastModified = lastModified;
     entry.SequenceNumber = saturatingIncrement(entry.SequenceNumber); // past 32767 the newest stays file 9
     return FetchOutcome{FetchOutcome::Stored};
+}
+
+QString lineAfterStore(const SelectionEntry &entry, const Judgement &judgement, const FetchOutcome &outcome)
+{
+    if (outcome.kind == FetchOutcome::NotModified)
+        return repeatLine(entry) + QStringLiteral(" (the same picture as ") + outcome.detail + QLatin1Char(')');
+    return judgement.storedLine;
 }
 
 QString failedLine(const SelectionEntry &entry, const FetchOutcome &outcome)

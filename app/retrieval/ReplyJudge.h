@@ -18,17 +18,24 @@ namespace stormtap {
 struct Judgement {
     FetchOutcome outcome; // Stored when there is a picture to store
     bool newImage = false; // taken for a new image: the alert is due
-    QByteArray imageData;  // from "GIF87" to the end
+    QByteArray imageData;  // from "GIF87" (or, with the formats setting, GIF89a or PNG) to the end
     QString directory;
     QString name;
     bool rotate = false;
+    bool archive = false; // "Date and time" naming: never overwrite, a repeat is not stored twice
     QString storedLine; // the status line once stored
 };
 Judgement judgeReply(const State &state, const SelectionEntry &entry, const QByteArray &body,
                      const QString &lastModified);
 
-// Writes the judged picture and advances the entry; Stored, or why it failed.
+// Writes the judged picture, with its Last-Modified as the file's time, and
+// advances the entry; Stored, or why it failed. In the archive a picture held
+// already is NotModified, the name that holds it in `detail`.
 FetchOutcome storeJudgedPicture(SelectionEntry &entry, const Judgement &judgement, const QString &lastModified);
+
+// The entry's line once storeJudgedPicture did not fail: the stored line, or
+// the repeat line for a picture the archive holds already.
+QString lineAfterStore(const SelectionEntry &entry, const Judgement &judgement, const FetchOutcome &outcome);
 
 // The status lines: a failure ("KENX -- Failed 404", the words from
 // failureText), a repeat, a stored picture.

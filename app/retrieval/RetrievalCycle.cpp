@@ -2,6 +2,7 @@
 
 #include "FetchJob.h"
 #include "Http1.h"
+#include "Retention.h"
 #include "RetrievalDisplay.h"
 #include "TemporaryImageFiles.h"
 #include "config/ImageDirectory.h"
@@ -107,14 +108,16 @@ void RetrievalCycle::startRound()
     // What a writer killed mid-write left in the image directory goes before
     // this round writes there: once a round, since it lists the whole folder.
     const QString directory = imageDirectoryPath(m_state.settings.ImageDirectory, m_state.ProgramDirectory);
-    if (!directory.isEmpty())
+    const QDateTime now = m_clock->localNow();
+    if (!directory.isEmpty()) {
         removeLeftoverTemporaryFiles(directory);
+        pruneEntriesArchive(m_state, directory, now.toUTC());
+    }
     m_phase = Phase::Fetching;
     m_next = 1;
     m_state.EntryIndex = 1;
     const qint64 period = refreshMs(m_state.settings.RefreshMinutes);
     m_state.NextCheckTime = m_clock->monotonicMs() + period;
-    const QDateTime now = m_clock->localNow();
     m_display.setLastCheck(displayDateTime(now));
     m_display.setNextCheck(m_state.RoundNumber < m_state.settings.LoopCount ? displayDateTime(now.addMSecs(period))
                                                                             : QString());

@@ -20,6 +20,8 @@ namespace {
 const QLatin1String PendingStart(".stormtap-");
 const QLatin1String PendingEnd(".next");
 
+const QString Extensions[] = {PictureSuffix, PngSuffix};
+
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
@@ -28,6 +30,16 @@ bool exists(const QString &path)
 {
     struct stat status {};
     return ::lstat(nativePath(path).constData(), &status) == 0;
+}
+
+// A slot holds the picture of a number in either format.
+bool slotTaken(const QString &directory, const QString &prefix, qint16 number)
+{
+    for (const QString &extension : Extensions) {
+        if (exists(directory + sequentialName(prefix, number, extension)))
+            return true;
+    }
+    return false;
 }
 
 // Moves `from` to `to` unless `to` is there: what a step of an interrupted
@@ -54,27 +66,35 @@ bool moveIfFree(const QString &from, const QString &to)
 QString rotateFrom(const QString &directory, const QString &prefix, int firstStep)
 {
     if (firstStep <= 1) {
-        const QString first = sequentialName(prefix, 1);
-        if (::unlink(nativePath(directory + first).constData()) != 0 && errno != ENOENT)
-            return QStringLiteral("cannot delete %1: %2").arg(first, systemReason(errno));
+        for (const QString &extension : Extensions) {
+            const QString first = sequentialName(prefix, 1, extension);
+            if (::unlink(nativePath(directory + first).constData()) != 0 && errno != ENOENT)
+                return QStringLiteral("cannot delete %1: %2").arg(first, systemReason(errno));
+        }
     }
     for (qint16 i = qint16(qMax(2, firstStep)); i <= LastSequentialNumber; ++i) {
-        const QString from = sequentialName(prefix, i);
-        if (!moveIfFree(directory + from, directory + sequentialName(prefix, qint16(i - 1))))
-            return QStringLiteral("cannot rename %1: %2").arg(from, systemReason(errno));
+        for (const QString &extension : Extensions) {
+            const QString from = sequentialName(prefix, i, extension);
+            if (!moveIfFree(directory + from, directory + sequentialName(prefix, qint16(i - 1), extension)))
+                return QStringLiteral("cannot rename %1: %2").arg(from, systemReason(errno));
+        }
     }
     return QString();
 }
 
 } // namespace
 
-QString pendingPictureName(const QString &prefix) { return PendingStart + prefix + PendingEnd; }
+QString pendingPictureName(const QString &prefix, const QString &extension)
+{
+    return PendingStart + prefix + PendingEnd + (extension == PngSuffix ? PngSuffix : QString());
+}
 
 QString prefixOfPendingPicture(const QString &name)
 {
-    if (!name.startsWith(PendingStart) || !name.endsWith(PendingEnd))
+    const QString end = name.endsWith(PendingEnd + PngSuffix) ? PendingEnd + PngSuffix : QString(PendingEnd);
+    if (!name.startsWith(PendingStart) || !name.endsWith(end))
         return QString();
-    const QString prefix = name.mid(PendingStart.size(), name.size() - PendingStart.size() - PendingEnd.size());
+    const QString prefix = name.mid(PendingStart.size(), name.size() - PendingStart.size() - end.size());
     return prefix.size() <= PrefixLength ? prefix : QString();
 }
 
@@ -83,9 +103,12 @@ QString rotateSequentialFiles(const QString &directory, const QString &prefix)
     return rotateFrom(directory, prefix, 1);
 }
 
-QString finishInterruptedRotation(const QString &directory, const QString &prefix)
+namespace {
+
+QString finishPending(const QString &directory, const QString &prefix, const QString &extension)
 {
-    const QString pending = directory + pendingPictureName(prefix);
+    const QString pendingName = pendingPictureName(prefix, extension);
+    const QString pending = directory + pendingName;
     const int fd = ::open(nativePath(pending).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return QString(); // nothing pending (or not ours to finish)
@@ -99,21 +122,33 @@ QString finishInterruptedRotation(const QString &directory, const QString &prefi
     // is the last step done; file 9 empty means the rotation is complete.
     int done = 0;
     for (int i = LastSequentialNumber; i >= 1 && done == 0; --i) {
-        if (!exists(directory + sequentialName(prefix, qint16(i))))
+        if (!slotTaken(directory, prefix, qint16(i)))
             done = i;
     }
+    const QString newest = sequentialName(prefix, LastSequentialNumber, extension);
     QString problem = rotateFrom(directory, prefix, done + 1);
     if (problem.isEmpty() &&
-        std::rename(nativePath(pending).constData(),
-                    nativePath(directory + sequentialName(prefix, LastSequentialNumber)).constData()) != 0)
-        problem = QStringLiteral("cannot rename %1: %2").arg(pendingPictureName(prefix), systemReason(errno));
+        std::rename(nativePath(pending).constData(), nativePath(directory + newest).constData()) != 0)
+        problem = QStringLiteral("cannot rename %1: %2").arg(pendingName, systemReason(errno));
     ::close(fd);
     if (problem.isEmpty()) {
-        const QString reason = syncDirectoryOf(directory + pendingPictureName(prefix));
+        const QString reason = syncDirectoryOf(pending);
         if (!reason.isEmpty())
-            problem = QStringLiteral("cannot write %1: %2").arg(sequentialName(prefix, LastSequentialNumber), reason);
+            problem = QStringLiteral("cannot write %1: %2").arg(newest, reason);
     }
     return problem;
+}
+
+} // namespace
+
+QString finishInterruptedRotation(const QString &directory, const QString &prefix)
+{
+    for (const QString &extension : Extensions) {
+        const QString problem = finishPending(directory, prefix, extension);
+        if (!problem.isEmpty())
+            return problem;
+    }
+    return QString();
 }
 
 } // namespace stormtap

@@ -15,15 +15,17 @@ namespace stormtap {
 // deletes file 1 first and then empties each slot it moves from, in order, so
 // the highest empty slot is the last step done.
 
-// ".stormtap-" + prefix + ".next": hidden, and no picture name of any prefix.
-QString pendingPictureName(const QString &prefix);
+// ".stormtap-" + prefix + ".next" (".next.png" for a PNG picture): hidden, and
+// no picture name of any prefix.
+QString pendingPictureName(const QString &prefix, const QString &extension);
 
 // The prefix of a pending name, or an empty text when `name` is none.
 QString prefixOfPendingPicture(const QString &name);
 
 // Deletes prefix1.gif and moves 2..9 down by one, skipping missing files; a
-// symbolic link is moved as a link. Why a file that exists cannot be deleted or
-// renamed; empty when all went well.
+// symbolic link is moved as a link, and a .png of a number moves as its .gif
+// does. Why a file that exists cannot be deleted or renamed; empty when all
+// went well.
 QString rotateSequentialFiles(const QString &directory, const QString &prefix);
 
 // When the prefix has a pending picture that no live writer holds, ends the

@@ -20,8 +20,23 @@ struct Settings {
     QString Password;
     double RefreshMinutes = 0;
     qint16 LoopCount = 0;  // 30000 stands for endless rounds
-    quint8 NamingMode = 0; // 0 time stamp, otherwise sequential
+    quint8 NamingMode = 0; // 0 time stamp, 2 date and time (archive), otherwise sequential
     QString ImageDirectory;
+};
+
+// The NamingMode of the archive: names from the full date and time, never overwritten.
+constexpr quint8 ArchiveNaming = 2;
+
+// The settings beyond GLAVEN.CFG's designed lines, kept in a file of their own
+// beside it (config/MoreSettings). Their defaults are the designed behaviour.
+struct MoreSettings {
+    bool AcceptMoreFormats = false; // GIF89a and PNG pictures are stored too
+    int KeepDays = 0;               // archive naming: remove pictures older than this many days; 0 keeps all
+    bool operator==(const MoreSettings &other) const
+    {
+        return AcceptMoreFormats == other.AcceptMoreFormats && KeepDays == other.KeepDays;
+    }
+    bool operator!=(const MoreSettings &other) const { return !(*this == other); }
 };
 
 struct SiteRecord {
@@ -51,6 +66,7 @@ struct UnknownSiteEntry {
 // the window and the modules; a test simply makes its own.
 struct State {
     Settings settings;
+    MoreSettings more;
 
     std::array<SiteRecord, SiteSlots> Sites{};
     qint16 LastSiteIndex = -1;

@@ -6,6 +6,7 @@
 #include "config/ConfigReader.h"
 #include "config/ConfigWriter.h"
 #include "config/ImageDirectory.h"
+#include "config/MoreSettings.h"
 #include "config/ServerAddress.h"
 #include "config/SetupCheck.h"
 
@@ -59,12 +60,14 @@ void ConfigController::connectHandlers()
     for (int i = 0; i < 2; ++i)
         connect(m_page.sldConfig[i], &QSlider::valueChanged, this, [this, i] { sliderMoved(i); });
     connect(m_page.Check1, &QCheckBox::toggled, this, &ConfigController::infiniteChanged);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < int(m_page.optFName.size()); ++i) {
         connect(m_page.optFName[i], &QRadioButton::toggled, this, [this, i](bool selected) {
             if (selected)
                 namingOptionSelected(i);
         });
     }
+    connect(m_page.chkMoreFormats, &QCheckBox::toggled, this,
+            [this](bool checked) { m_state.more.AcceptMoreFormats = checked; });
     m_page.txtConfigSetup[6]->installEventFilter(this);
 }
 
@@ -96,6 +99,7 @@ bool ConfigController::GetConfig(bool repeatReport)
     applyConfig(config, m_state);
     m_fetchListLoaded(config.entries);
     enableStartWith(m_state.settings.NamingMode != 0);
+    enableKeepDays(m_state.settings.NamingMode == ArchiveNaming);
     reportUnknownSites(config.unknownSiteEntries, repeatReport);
     return true;
 }
@@ -141,12 +145,18 @@ void ConfigController::fillSetupFields()
         m_page.Check1->setChecked(true);
     }
 
-    // Any mode but 0 names files by sequence number; a mode other than 0 and 1,
-    // from a hand-edited file, is kept as read, like the slider values.
+    // Any mode but 0 and 2 names files by sequence number; such a mode, from a
+    // hand-edited file, is kept as read, like the slider values.
     const quint8 mode = settings.NamingMode;
-    m_page.optFName[mode == 0 ? 0 : 1]->setChecked(true);
+    m_page.optFName[mode == 0 ? 0 : mode == ArchiveNaming ? 2 : 1]->setChecked(true);
     settings.NamingMode = mode;
     enableStartWith(mode != 0);
+    enableKeepDays(mode == ArchiveNaming);
+
+    const MoreSettings more = m_state.more;
+    m_page.chkMoreFormats->setChecked(more.AcceptMoreFormats);
+    m_page.txtKeepDays->setText(QString::number(more.KeepDays));
+    m_state.more = more;
 }
 
 bool ConfigController::save()
@@ -155,13 +165,27 @@ bool ConfigController::save()
     const ConfigFields texts{fields[0]->text(), fields[5]->text(), fields[1]->text(), fields[2]->text(),
                              fields[6]->text()};
     const QString path = configPath();
-    QString problem = makeConfigDirectory(path);
+    const std::optional<int> keepDays = parseKeepDays(m_page.txtKeepDays->text());
+    QString problem;
+    if (!keepDays) {
+        problem = QStringLiteral("\"Days kept\" is a whole number of days from 0 (keep all pictures) to %1.")
+                      .arg(MostKeepDays);
+    }
+    if (problem.isEmpty())
+        problem = makeConfigDirectory(path);
     if (problem.isEmpty())
         problem = writeConfig(path, texts, m_state);
     if (!problem.isEmpty()) {
         m_showMessage(QMessageBox::Warning, QStringLiteral("Stormtap"),
                       problem + QStringLiteral("\nNothing has been saved."));
         return false;
+    }
+    m_state.more.KeepDays = *keepDays;
+    const QString moreProblem = writeMoreSettings(moreSettingsPath(path), m_state.more);
+    if (!moreProblem.isEmpty()) {
+        m_showMessage(QMessageBox::Warning, QStringLiteral("Stormtap"),
+                      moreProblem + QStringLiteral("\nThe settings of GLAVEN.CFG are saved; the formats and the "
+                                                   "days kept are not."));
     }
     // Told once: a file that already sent this password in the clear was saved knowingly.
     const Settings &held = m_state.settings;
@@ -243,6 +267,13 @@ void ConfigController::namingOptionSelected(int index)
 {
     m_state.settings.NamingMode = quint8(index);
     enableStartWith(index != 0);
+    enableKeepDays(index == ArchiveNaming);
+}
+
+void ConfigController::enableKeepDays(bool enabled)
+{
+    m_page.txtKeepDays->setEnabled(enabled);
+    m_page.lblKeepDays->setEnabled(enabled);
 }
 
 void ConfigController::imageDirectoryLeft()

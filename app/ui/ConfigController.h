@@ -56,6 +56,7 @@ private:
     void imageDirectoryLeft();
     void setSliderQuietly(int index, int position);
     void enableStartWith(bool enabled);
+    void enableKeepDays(bool enabled);
     // After a Save: a setup that fetches nothing, or a password sent in the clear
     // (unless the file held it so already).
     void warnOfAnIdleSetup(const ConfigFields &texts, bool passwordToldBefore);

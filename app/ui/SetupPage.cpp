@@ -5,6 +5,7 @@
 #include "Twips.h"
 #include "config/FirstRunSettings.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -124,12 +125,46 @@ SetupPage::SetupPage(QWidget *parent) : QWidget(parent)
     placeAt(Check1, 3600, 3240, 1332, 252);
     setTextColour(Check1, Navy);
 
+    addMoreSettings();
     addSaveAndExit(this, 0, saveButton, exitButton);
 
     setTabOrder(txtConfigSetup[0], txtConfigSetup[5]);
     setTabOrder(txtConfigSetup[5], txtConfigSetup[1]);
     setTabOrder(txtConfigSetup[1], txtConfigSetup[2]);
     setTabOrder(txtConfigSetup[2], txtConfigSetup[6]);
+}
+
+// The controls beyond the design go where the designed ones leave room: right
+// of the refresh display, and right of Exit; none of the design's moves.
+void SetupPage::addMoreSettings()
+{
+    optFName[2] = new QRadioButton(QStringLiteral("Date and time"), cfgFrame);
+    optFName[2]->setObjectName(indexedName("optFName", 2));
+    optFName[2]->setToolTip(QStringLiteral("Archive: names from the picture's date and time (UTC), "
+                                           "e.g. KOKX_20261213_010812.gif; no picture is overwritten"));
+    placeAt(optFName[2], 4200, 2220, 1740, 252);
+    setTextColour(optFName[2], Navy);
+    // The option sits outside the "File Names" frame: one group keeps the three exclusive.
+    auto *namings = new QButtonGroup(this);
+    for (QRadioButton *option : optFName)
+        namings->addButton(option);
+
+    lblKeepDays = new QLabel(QStringLiteral("Days kept"), cfgFrame);
+    lblKeepDays->setObjectName(QStringLiteral("lblKeepDays"));
+    placeAt(lblKeepDays, 4440, 2508, 804, 252);
+    lblKeepDays->setFont(designFont(QStringLiteral("Small Fonts"), 6.75));
+    setTextColour(lblKeepDays, Navy);
+    txtKeepDays = new QLineEdit(QStringLiteral("0"), cfgFrame);
+    txtKeepDays->setObjectName(QStringLiteral("txtKeepDays"));
+    txtKeepDays->setToolTip(QStringLiteral("Date and time names: pictures older than this many days are "
+                                           "removed once a round, the newest of each entry never; 0 keeps all"));
+    placeAt(txtKeepDays, 5244, 2484, 552, 264);
+
+    chkMoreFormats = new QCheckBox(QStringLiteral("Accept GIF89a and PNG"), this);
+    chkMoreFormats->setObjectName(QStringLiteral("chkMoreFormats"));
+    chkMoreFormats->setToolTip(QStringLiteral("Store GIF89a and PNG pictures too, each with its own extension"));
+    chkMoreFormats->setFont(designFont(QStringLiteral("Small Fonts"), 6.75));
+    placeAt(chkMoreFormats, 4320, 4140, 1920, 264);
 }
 
 } // namespace stormtap

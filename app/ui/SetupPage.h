@@ -25,13 +25,22 @@ public:
     std::array<QLabel *, 7> Label3{};
     std::array<QLineEdit *, 7> txtConfigSetup{};
     QGroupBox *frameFileName = nullptr;
-    std::array<QRadioButton *, 2> optFName{};
+    // 0 "Time Stamp", 1 "Sequential"; 2 "Date and time", the archive, beyond the design.
+    std::array<QRadioButton *, 3> optFName{};
     QLabel *lblStart = nullptr;
     QLineEdit *txtStart = nullptr;
     std::array<QSlider *, 2> sldConfig{};
     QCheckBox *Check1 = nullptr;
+    // Beyond the design, where the page has room: the archive's days kept and
+    // the formats setting (kept beside GLAVEN.CFG).
+    QLabel *lblKeepDays = nullptr;
+    QLineEdit *txtKeepDays = nullptr;
+    QCheckBox *chkMoreFormats = nullptr;
     QPushButton *saveButton = nullptr; // SSCommand1(0)
     QPushButton *exitButton = nullptr; // SSCommand1(1)
+
+private:
+    void addMoreSettings();
 };
 
 } // namespace stormtap

@@ -48,6 +48,9 @@ private slots:
     void killedRunIsTakenUpByTheNext();
     void leftoverTemporaryPictureIsRemoved();
     void oneFetcherPerSettingsFile();
+    void keepDaysMustBeANumber_data();
+    void keepDaysMustBeANumber();
+    void archiveWithTheDaysKept();
 
 private:
     // Started without a display, as on a server.
@@ -560,4 +563,43 @@ void TestFetchProgram::oneFetcherPerSettingsFile()
 }
 
 QTEST_GUILESS_MAIN(TestFetchProgram)
+void TestFetchProgram::keepDaysMustBeANumber_data()
+{
+    QTest::addColumn<QString>("days");
+    QTest::newRow("words") << "two";
+    QTest::newRow("below 0") << "-1";
+    QTest::newRow("past a hundred years") << "36501";
+    QTest::newRow("empty") << "";
+}
+
+void TestFetchProgram::keepDaysMustBeANumber()
+{
+    QFETCH(QString, days);
+    QTemporaryDir dir, images;
+    const Finished finished = runToTheEnd({"--config", writeOneRoundConfig(dir, images), "--keep-days=" + days});
+    QCOMPARE(finished.exitCode, 1);
+    QVERIFY2(finished.err.contains("--keep-days takes a whole number of days"), finished.err.constData());
+    QVERIFY(everyFile(images.path()).isEmpty());
+}
+
+// The option wins over the days kept beside GLAVEN.CFG; the stored picture
+// carries its Last-Modified as its time, as in the window.
+void TestFetchProgram::archiveWithTheDaysKept()
+{
+    QTemporaryDir dir, images;
+    const QString config = writeOneRoundConfig(dir, images, "2");
+    QVERIFY(writeFile(dir.filePath("GLAVEN-MORE.CFG"), "KeepDays=0\r\n"));
+    for (const char *name : {"KENX_20000101_000000.gif", "KENX_20000102_000000.gif", "KENX1.gif"})
+        QVERIFY(writeFile(images.filePath(name), "x"));
+    const Finished finished = runToTheEnd({"--config", config, "--keep-days=1"});
+    QCOMPARE(finished.exitCode, 0);
+    const QString lastModified = m_server.stats().value("lastModified").toString();
+    const QDateTime time = QLocale::c().toDateTime(lastModified, "ddd, dd MMM yyyy hh:mm:ss 'GMT'");
+    QVERIFY(time.isValid());
+    const QString today = "KENX_" + time.toString("yyyyMMdd_HHmmss") + ".gif";
+    // Pruned before the round's fetch: the newest of KENX then stays.
+    QCOMPARE(everyFile(images.path()), (QStringList{"KENX1.gif", "KENX_20000102_000000.gif", today}));
+    QCOMPARE(QFileInfo(images.filePath(today)).lastModified().toUTC(), QDateTime(time.date(), time.time(), Qt::UTC));
+}
+
 #include "test_fetch_program.moc"

@@ -322,8 +322,10 @@ void TestRetrieval::bodiesAreJudged_data()
     QTest::newRow("1001 bytes") << "mode=size1001" << stored << "KENX ... LM -  #1" << 1001 << true;
     QTest::newRow("bytes before GIF87") << "mode=prefix&bytes=64" << stored << "KENX ... LM -  #1" << -1 << true;
     QTest::newRow("no Content-Length") << "mode=nocontentlength" << stored << "KENX ... LM -  #1" << -1 << true;
-    QTest::newRow("GIF89a") << "mode=gif89a" << FetchOutcome::NotAnImage << "KENX -- Failed not a GIF87 picture" << 0
-                            << false;
+    QTest::newRow("GIF89a") << "mode=gif89a" << FetchOutcome::NotAnImage
+                            << "KENX -- Failed not a GIF87 picture (a GIF89a picture: the setting \"Accept GIF89a and "
+                               "PNG\" stores it)"
+                            << 0 << false;
     QTest::newRow("HTML page with status 200")
         << "mode=nongif&bytes=5000" << FetchOutcome::NotAnImage << "KENX -- Failed not a GIF87 picture" << 0 << false;
     QTest::newRow("compressed") << "mode=gzip" << FetchOutcome::Compressed << "KENX -- Failed compressed reply" << 0 << false;

@@ -99,6 +99,8 @@ private slots:
     void infiniteChecksAndClears();
     void namingOptionsEnableStartWith();
     void startWithNumbersTheEntries();
+    void archiveNamingAndMoreSettingsAreSavedBeside();
+    void daysKeptMustBeANumber();
     void imageDirectoryEndsWithSeparator_data();
     void imageDirectoryEndsWithSeparator();
     void savesWhatWasTypedAndReadsItBack();
@@ -269,6 +271,58 @@ void TestSetupPages::namingOptionsEnableStartWith()
     screen.configure();
     QVERIFY(timeStamp->isChecked());
     QVERIFY(!start->isEnabled() && !label->isEnabled());
+}
+
+void TestSetupPages::archiveNamingAndMoreSettingsAreSavedBeside()
+{
+    Screen screen(header() + ChicagoVelocity);
+    auto *archive = screen.find<QRadioButton>("optFName(2)");
+    auto *sequential = screen.find<QRadioButton>("optFName(1)");
+    auto *days = screen.find<QLineEdit>("txtKeepDays");
+    auto *formats = screen.find<QCheckBox>("chkMoreFormats");
+    QVERIFY(sequential->isChecked() && !archive->isChecked());
+    QVERIFY(!days->isEnabled());
+    QVERIFY(!formats->isChecked());
+
+    click(archive);
+    QVERIFY(!sequential->isChecked()); // one choice of three, though in two places
+    QCOMPARE(screen.state.settings.NamingMode, ArchiveNaming);
+    QVERIFY(days->isEnabled());
+    days->selectAll();
+    QTest::keyClicks(days, "14");
+    click(formats);
+    QVERIFY(screen.state.more.AcceptMoreFormats);
+    screen.save();
+    QVERIFY2(screen.messages.empty(), qPrintable(screen.messages.empty() ? QString() : screen.messages[0].text));
+    // GLAVEN.CFG keeps its designed lines; the rest goes beside it.
+    QCOMPARE(screen.config(), header("20", "15", "2") + ChicagoVelocity);
+    QCOMPARE(readFile(screen.dir.filePath("GLAVEN-MORE.CFG")), QByteArray("AcceptGif89aAndPng=1\r\nKeepDays=14\r\n"));
+
+    screen.writeFile("GLAVEN.CFG", header());
+    screen.configure();
+    QVERIFY(sequential->isChecked());
+    QVERIFY(!days->isEnabled());
+    QCOMPARE(days->text(), QStringLiteral("14"));
+    click(screen.window->SSCommand1[1]);
+    screen.writeFile("GLAVEN.CFG", header("20", "15", "2"));
+    screen.configure();
+    QVERIFY(archive->isChecked());
+    QVERIFY(formats->isChecked());
+    QVERIFY(days->isEnabled());
+}
+
+void TestSetupPages::daysKeptMustBeANumber()
+{
+    Screen screen(header());
+    auto *days = screen.find<QLineEdit>("txtKeepDays");
+    click(screen.find<QRadioButton>("optFName(2)"));
+    days->selectAll();
+    QTest::keyClicks(days, "two weeks");
+    screen.save();
+    QCOMPARE(screen.messages.size(), size_t(1));
+    QVERIFY2(screen.messages[0].text.contains("\"Days kept\""), qPrintable(screen.messages[0].text));
+    QCOMPARE(screen.config(), header());
+    QVERIFY(!QFile::exists(screen.dir.filePath("GLAVEN-MORE.CFG")));
 }
 
 void TestSetupPages::startWithNumbersTheEntries()

@@ -44,12 +44,28 @@ QByteArray padded(QByteArray bytes, qint64 size)
     return bytes;
 }
 
-// Ends like a GIF picture, with the trailer byte.
-QByteArray withTrailer(QByteArray bytes)
+// A whole GIF87a picture of exactly `size` bytes (35 or more): one pixel, and
+// a comment extension that makes up the size.
+QByteArray gifOfSize(qint64 size)
 {
-    if (!bytes.isEmpty())
-        bytes[bytes.size() - 1] = ';';
-    return bytes;
+    const QByteArray head("GIF87a\x01\x00\x01\x00\x80\x00\x00"
+                          "\x00\x00\x00\xff\xff\xff",
+                          19);
+    const QByteArray image("\x2c\x00\x00\x00\x00\x01\x00\x01\x00\x00"
+                           "\x02\x02\x44\x01\x00",
+                           15);
+    QByteArray comment("\x21\xfe");
+    qint64 left = size - head.size() - image.size() - 1 - 3; // the comment's sub-blocks
+    while (left > 0) {
+        qint64 n = qMin<qint64>(255, left - 1);
+        if (left - (n + 1) == 1) // a block of one byte would be a terminator
+            --n;
+        comment.append(char(n));
+        comment.append(QByteArray(n, 'c'));
+        left -= n + 1;
+    }
+    comment.append('\0');
+    return head + comment + image + ';';
 }
 
 quint32 crc32(const QByteArray &bytes)
@@ -221,9 +237,14 @@ HttpReply HttpServer::misbehave(const Misbehaviour &m, const QString &path)
         return reply;
     }
     case Mode::Gif89a: return gifReply(m_store->gif89Image(path), lastModified);
+    case Mode::Png: {
+        const QByteArray png = m_store->pngImage(path);
+        HttpReply reply = gifReply(m.bytes >= 0 ? png.left(m.bytes) : png, lastModified);
+        reply.headers[0].second = "image/png";
+        return reply;
+    }
     case Mode::Size1000:
-    case Mode::Size1001:
-        return gifReply(withTrailer(padded("GIF87a", m.mode == Mode::Size1000 ? 1000 : 1001)), lastModified);
+    case Mode::Size1001: return gifReply(gifOfSize(m.mode == Mode::Size1000 ? 1000 : 1001), lastModified);
     case Mode::Prefix:
         return gifReply(padded("garbage before the picture ", m.bytes >= 0 ? m.bytes : 64) + m_store->image(path),
                         lastModified);

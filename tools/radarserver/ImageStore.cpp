@@ -34,6 +34,12 @@ QByteArray ImageStore::gif89Image(const QString &path)
     return m_painter.paint(path.toLatin1(), m_generation, true);
 }
 
+QByteArray ImageStore::pngImage(const QString &path)
+{
+    refresh();
+    return m_painter.paintPng(path.toLatin1(), m_generation);
+}
+
 QByteArray ImageStore::lastModified()
 {
     refresh();

@@ -23,6 +23,8 @@ public:
     QByteArray image(const QString &path);
     // The current picture with a GIF89a signature (drawn anew each time).
     QByteArray gif89Image(const QString &path);
+    // The current picture as PNG (drawn anew each time).
+    QByteArray pngImage(const QString &path);
 
     // Last-Modified of the current generation, as an RFC 1123 date.
     QByteArray lastModified();

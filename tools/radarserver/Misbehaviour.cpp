@@ -12,6 +12,7 @@ const ModeName ModeNames[] = {
     {Misbehaviour::Mode::Drop, "drop"},
     {Misbehaviour::Mode::NonGif, "nongif"},
     {Misbehaviour::Mode::Gif89a, "gif89a"},
+    {Misbehaviour::Mode::Png, "png"},
     {Misbehaviour::Mode::Size1000, "size1000"},
     {Misbehaviour::Mode::Size1001, "size1001"},
     {Misbehaviour::Mode::Prefix, "prefix"},

@@ -14,7 +14,8 @@ struct Misbehaviour {
         Drop,            // close the connection: `at` request, headers or body (half sent)
         NonGif,          // a 200 reply with an HTML body of `bytes` (default 2048)
         Gif89a,          // the picture with a GIF89a signature
-        Size1000,        // a body of exactly 1000 bytes from "GIF87a" to the trailer byte
+        Png,             // the picture as PNG, or its first `bytes`
+        Size1000,        // a whole GIF87a picture of exactly 1000 bytes
         Size1001,        // the same with 1001 bytes
         Prefix,          // `bytes` bytes (default 64) in front of the picture
         Status,          // status `code` (default 500) with a small body

@@ -2,6 +2,9 @@
 
 #include <gif_lib.h>
 
+#include <QBuffer>
+#include <QImage>
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -184,4 +187,23 @@ QByteArray RadarPainter::paint(const QByteArray &key, quint64 generation, bool g
     const int w = m_size.width(), h = m_size.height();
     std::vector<GifByteType> pixels = drawScope(fnv1a(key), generation, w, h);
     return encodeGif(pixels, w, h, gif89);
+}
+
+QByteArray RadarPainter::paintPng(const QByteArray &key, quint64 generation) const
+{
+    const int w = m_size.width(), h = m_size.height();
+    const std::vector<GifByteType> pixels = drawScope(fnv1a(key), generation, w, h);
+    QImage image(w, h, QImage::Format_Indexed8);
+    QList<QRgb> colours;
+    for (const GifColorType &c : Palette)
+        colours.append(qRgb(c.Red, c.Green, c.Blue));
+    image.setColorTable(colours);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(pixels.data() + size_t(y) * w, w, image.scanLine(y));
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG"))
+        throw std::runtime_error("cannot make a PNG picture");
+    return out;
 }

@@ -16,6 +16,9 @@ public:
     // the GIF89a signature instead of GIF87a.
     QByteArray paint(const QByteArray &key, quint64 generation, bool gif89 = false) const;
 
+    // The same picture as PNG.
+    QByteArray paintPng(const QByteArray &key, quint64 generation) const;
+
     QSize size() const { return m_size; }
 
 private:

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+namespace stormtap {
+
+// The archive's store ("Date and time" naming): a picture never replaces a
+// file. Under its name (archiveName) a file with the same bytes means the
+// picture is held already; a file with other bytes sends it on to the name's
+// numbered forms (-2, -3, ...) until one is free or holds the same bytes.
+
+// The most names one date and time can take: past them a picture is refused
+// rather than searched for without end.
+constexpr int MostArchiveNumbers = 99;
+
+struct ArchiveStore {
+    QString name;        // where the picture is (stored now, or held already)
+    bool repeat = false; // the same bytes were there: nothing was written
+    QString problem;     // why nothing could be stored; empty when all went well
+    bool ok() const { return problem.isEmpty(); }
+};
+
+// Stores `bytes` in `directory` (ending with the separator) under `name` or the
+// first free numbered form of it, never replacing a file, even one that appears
+// while it is written. A valid `modified` becomes the file's modification time.
+ArchiveStore storeArchivePicture(const QString &directory, const QString &name, const QByteArray &bytes,
+                                 const QDateTime &modified);
+
+} // namespace stormtap

@@ -1,0 +1,75 @@
+#include "Retention.h"
+
+#include "PictureNames.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+
+#include <unistd.h>
+
+namespace stormtap {
+
+namespace {
+
+struct ArchivePicture {
+    QString name;
+    QDateTime time;
+};
+
+} // namespace
+
+QStringList pruneArchive(const QString &directory, const QStringList &prefixes, int keepDays, const QDateTime &nowUtc)
+{
+    if (keepDays <= 0 || prefixes.isEmpty() || directory.isEmpty())
+        return {};
+    const QDateTime oldestKept = nowUtc.addDays(-keepDays);
+    const QStringList names =
+        QDir(directory).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+
+    // The prefixes are at most 7 characters and may begin one another (KENX and
+    // KENXanb): a name belongs to the prefix with which it reads as an archive name.
+    QHash<QString, QList<ArchivePicture>> byPrefix;
+    for (const QString &name : names) {
+        for (const QString &prefix : prefixes) {
+            const QDateTime time = archiveNameDateTime(prefix, name);
+            if (time.isValid()) {
+                byPrefix[prefix].append(ArchivePicture{name, time});
+                break;
+            }
+        }
+    }
+    QStringList removed;
+    for (auto it = byPrefix.cbegin(); it != byPrefix.cend(); ++it) {
+        const QList<ArchivePicture> &pictures = it.value();
+        qsizetype newest = 0;
+        for (qsizetype i = 1; i < pictures.size(); ++i) {
+            if (pictures[i].time > pictures[newest].time ||
+                (pictures[i].time == pictures[newest].time && pictures[i].name > pictures[newest].name))
+                newest = i;
+        }
+        for (qsizetype i = 0; i < pictures.size(); ++i) {
+            if (i == newest || pictures[i].time >= oldestKept)
+                continue;
+            if (::unlink(QFile::encodeName(directory + pictures[i].name).constData()) == 0)
+                removed.append(pictures[i].name);
+        }
+    }
+    removed.sort();
+    return removed;
+}
+
+QStringList pruneEntriesArchive(const State &state, const QString &directory, const QDateTime &nowUtc)
+{
+    if (state.settings.NamingMode != ArchiveNaming || state.more.KeepDays <= 0)
+        return {};
+    QStringList prefixes;
+    for (int i = 1; i <= state.EntryCount; ++i) {
+        const QString prefix = filePrefix(state.Selections[i].ImagePath);
+        if (!prefix.isEmpty() && !prefixes.contains(prefix))
+            prefixes.append(prefix);
+    }
+    return pruneArchive(directory, prefixes, state.more.KeepDays, nowUtc);
+}
+
+} // namespace stormtap
