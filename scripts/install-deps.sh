@@ -21,6 +21,8 @@ if [ "${1:-}" = --test ]; then
     openssl
     # checking the package: validators, and a launcher that reads desktop entries
     desktop-file-utils appstream libglib2.0-bin
+    # checking the package as Debian would: no error and no warning from lintian
+    lintian
     # checking stormtap-fetch's user unit as systemd reads it (systemd-analyze)
     systemd
   )

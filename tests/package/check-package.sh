@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Builds the Debian package into a temporary folder and checks it: its name,
-# its file list, its dependencies, its desktop entries and AppStream metadata
-# (with the validators), and that `cmake --install` to a prefix with blanks and
-# quotes lays out the same files with a desktop entry that starts the program.
+# its file list, its dependencies, lintian (no error, no warning), its desktop
+# entries and AppStream metadata (with the validators), and that
+# `cmake --install` to a prefix with blanks and quotes lays out the same files
+# with a desktop entry that starts the program.
 #   check-package.sh <build folder> <version>
 set -euo pipefail
 build=$1
 version=$2
 
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for tool in cpack dpkg-deb desktop-file-validate appstreamcli gio; do
+for tool in cpack dpkg-deb lintian desktop-file-validate appstreamcli gio; do
   command -v "$tool" >/dev/null || fail "$tool is missing (./test.sh installs it)"
 done
 
@@ -17,7 +18,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 cpack --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 || { cat "$work/cpack.log"; fail "cpack"; }
-deb=$work/out/stormtap_${version}_amd64.deb
+deb=$work/out/stormtap_${version}-1_amd64.deb
 [ -f "$deb" ] || { ls "$work/out"; fail "no $(basename "$deb")"; }
 
 # The file list: everything below /usr, the program directory and the desktop parts there.
@@ -36,7 +37,12 @@ for expected in \
   './usr/share/icons/hicolor/scalable/apps/stormtap-viewer.svg' \
   './usr/bin/stormtap-fetch -> ../lib/stormtap/stormtap-fetch' \
   './usr/lib/stormtap/stormtap-fetch' \
-  './usr/lib/systemd/user/stormtap-fetch.service'; do
+  './usr/lib/systemd/user/stormtap-fetch.service' \
+  './usr/share/doc/stormtap/copyright' \
+  './usr/share/doc/stormtap/changelog.Debian.gz' \
+  './usr/share/man/man1/stormtap.1.gz' \
+  './usr/share/man/man1/stormtap-fetch.1.gz' \
+  './usr/share/man/man1/stormtap-viewer.1.gz'; do
   grep -qxF "$expected" "$work/list" || { cat "$work/list"; fail "the package lacks $expected"; }
 done
 
@@ -44,6 +50,10 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for expected in libqt6widgets6 libcurl4 libqt6svg6 libgif7 fonts-liberation fonts-comic-neue fonts-dejavu-core ca-certificates; do
   [[ "$depends" == *"$expected"* ]] || fail "Depends lacks $expected: $depends"
 done
+
+# lintian exits 0 on warnings unless asked; info tags pass (the packaging says why).
+lintian --fail-on error,warning "$deb" >"$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log"; fail "lintian finds errors or warnings"; }
 
 dpkg-deb -x "$deb" "$work/root"
 shopt -s nullglob
