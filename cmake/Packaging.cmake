@@ -62,6 +62,8 @@ set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6svg6, fonts-liberation, fonts-comic-neue
 # at the price of eleven more packages.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Removal stops and disables stormtap-fetch's user unit for every user.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${STORMTAP_DEBIAN_DIR}/prerm ${STORMTAP_DEBIAN_DIR}/postrm)
 # strip (CPACK_STRIP_FILES) keeps the .comment and .note sections; Debian's
 # packages drop them.
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/StripPackage.cmake)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package into a temporary folder and checks it: its name,
 # its file list, its dependencies, lintian (no error, no warning), its desktop
-# entries and AppStream metadata (with the validators), and that
+# entries and AppStream metadata (with the validators), that removing it
+# disables stormtap-fetch's user unit for every user who enabled it, and that
 # `cmake --install` to a prefix with blanks and quotes lays out the same files
 # with a desktop entry that starts the program.
 #   check-package.sh <build folder> <version>
@@ -68,6 +69,28 @@ done
 for file in "${metainfo[@]}"; do
   appstreamcli validate --no-net "$file" || fail "appstreamcli validate $(basename "$file")"
 done
+
+# Removal and purge below a root of our own (DPKG_ROOT, as dpkg gives it): a
+# user who enabled the unit, with other units enabled beside it, and one who
+# never did. No link of ours may be left; the others stay.
+dpkg-deb -e "$deb" "$work/control"
+fake=$work/fake-root
+for home in /home/radar /home/other; do
+  mkdir -p "$fake$home/.config/systemd/user/default.target.wants" "$fake/etc/systemd/user/default.target.wants"
+done
+printf 'radar:x:1500:1500::/home/radar:/bin/sh\nother:x:1501:1501::/home/other:/bin/sh\nnohome:x:1502:1502::/nonexistent:/bin/sh\n' >"$fake/etc/passwd"
+wants=$fake/home/radar/.config/systemd/user/default.target.wants
+ln -s /usr/lib/systemd/user/stormtap-fetch.service "$wants/stormtap-fetch.service"
+ln -s /usr/lib/systemd/user/gpg-agent.service "$wants/gpg-agent.service"
+ln -s /usr/lib/systemd/user/stormtap-fetch.service "$fake/etc/systemd/user/default.target.wants/stormtap-fetch.service"
+# dpkg runs these when it purges an installed package.
+DPKG_ROOT=$fake "$work/control/prerm" remove || fail "prerm remove"
+DPKG_ROOT=$fake "$work/control/postrm" remove || fail "postrm remove"
+DPKG_ROOT=$fake "$work/control/postrm" purge || fail "postrm purge"
+left=$(find "$fake" -name stormtap-fetch.service)
+[ -z "$left" ] || fail "removal left the unit enabled: $left"
+[ -L "$wants/gpg-agent.service" ] || fail "removal took another unit's link"
+[ -d "$fake/home/other/.config/systemd/user/default.target.wants" ] || fail "removal took a user's folder"
 
 # The same layout from the install from source, below a prefix that needs quoting.
 prefix="$work/with blank \"q\" \$HOME"
