@@ -8,7 +8,9 @@ scripts/install-deps.sh
 if [ "${1:-}" = --demo ]; then
   exec scripts/demo.sh
 fi
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# AUTO: tsarelay is built only when its tools are there, as in a fresh build
+# folder, even if an earlier configure asked for it.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTORMTAP_TSARELAY=AUTO >/dev/null
 cmake --build build -j2 --target stormtap stormtap-fetch stormtap-viewer
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

@@ -21,6 +21,8 @@ if [ "${1:-}" = --test ]; then
     openssl
     # checking the package: validators, and a launcher that reads desktop entries
     desktop-file-utils appstream libglib2.0-bin
+    # checking the package as Debian would: no error and no warning from lintian
+    lintian
     # checking stormtap-fetch's user unit as systemd reads it (systemd-analyze)
     systemd
   )
@@ -36,5 +38,23 @@ echo "Installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+
+# Another apt (an update running in the background, say) may hold the dpkg
+# lock: wait for it, a bounded time, rather than fail at once.
+lock_wait=600
+apt_get() {
+  local waited=0 output
+  while ! output=$($sudo env LC_ALL=C apt-get "$@" 2>&1); do
+    if [[ $output != *"Could not get lock"* ]] || [ "$waited" -ge "$lock_wait" ]; then
+      printf '%s\n' "$output" >&2
+      return 1
+    fi
+    [ "$waited" -gt 0 ] ||
+      echo "Another package manager holds the lock; waiting for it (at most $((lock_wait / 60)) minutes)..."
+    sleep 5
+    waited=$((waited + 5))
+  done
+  [ -z "$output" ] || printf '%s\n' "$output"
+}
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

@@ -18,9 +18,12 @@ unit="$prefix/lib/systemd/user/stormtap-fetch.service"
 [ -f "$unit" ] || fail "no unit at $unit"
 
 # systemd-analyze needs a runtime folder of its own; it exits 0 even when it
-# warns, so anything it prints is a finding.
+# warns, so anything it prints about our unit is a finding. It also loads the
+# machine's other user units and may complain about them (socket paths below a
+# long runtime folder, say): those are not ours to judge.
 mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-findings=$(systemd-analyze verify --user "$unit" 2>&1) || fail "systemd-analyze verify: $findings"
+output=$(systemd-analyze verify --user "$unit" 2>&1) || fail "systemd-analyze verify: $output"
+findings=$(printf '%s\n' "$output" | grep -F stormtap-fetch || true)
 [ -z "$findings" ] || fail "systemd-analyze verify: $findings"
 
 grep -qxF "ExecStart=\"$prefix/lib/stormtap/stormtap-fetch\" --until-stopped" "$unit" ||

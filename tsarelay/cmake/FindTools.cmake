@@ -1,0 +1,56 @@
+# The tools tsarelay needs beyond the native compilers: the mingw-w64 cross
+# compilers (the DLL and its 64-bit twin), wine64 (its behaviour tests) and
+# Unicorn (its 32-bit code run in an emulator).
+#
+# stormtap_decide_tsarelay(<result>) sets <result> to whether tsarelay is built,
+# from STORMTAP_TSARELAY: AUTO builds it when every tool is there and otherwise
+# says in one line what is missing and how to get it; ON requires the tools;
+# OFF leaves it out.
+function(tsarelay_find_program var package)
+  find_program(${var} NAMES ${ARGN} PATHS /usr/lib/wine NO_CACHE)
+  if(${var})
+    set(${var} "${${var}}" PARENT_SCOPE)
+  else()
+    list(APPEND missing "${ARGV2} (${package})")
+    list(APPEND packages ${package})
+    set(missing "${missing}" PARENT_SCOPE)
+    set(packages "${packages}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(stormtap_decide_tsarelay result)
+  if(NOT STORMTAP_TSARELAY OR STORMTAP_TSARELAY STREQUAL "OFF")
+    set(${result} OFF PARENT_SCOPE)
+    return()
+  endif()
+  set(missing)
+  set(packages)
+  tsarelay_find_program(TSARELAY_CC32 g++-mingw-w64-i686 i686-w64-mingw32-gcc)
+  tsarelay_find_program(TSARELAY_CC64 g++-mingw-w64-x86-64 x86_64-w64-mingw32-gcc)
+  tsarelay_find_program(TSARELAY_CXX64 g++-mingw-w64-x86-64 x86_64-w64-mingw32-g++)
+  tsarelay_find_program(TSARELAY_WINE64 wine64 wine64)
+  tsarelay_find_program(TSARELAY_WINESERVER wine64 wineserver64 wineserver)
+  find_path(TSARELAY_UNICORN_INCLUDE unicorn/unicorn.h)
+  find_library(TSARELAY_UNICORN_LIBRARY unicorn)
+  if(NOT TSARELAY_UNICORN_INCLUDE OR NOT TSARELAY_UNICORN_LIBRARY)
+    list(APPEND missing "Unicorn (libunicorn-dev)")
+    list(APPEND packages libunicorn-dev)
+  endif()
+  list(REMOVE_DUPLICATES packages)
+
+  if(missing)
+    list(JOIN missing ", " missing_text)
+    list(JOIN packages " " packages_text)
+    set(line "tsarelay is left out; missing: ${missing_text}; to build it: sudo apt-get install ${packages_text} (or scripts/install-deps.sh --test)")
+    if(STORMTAP_TSARELAY STREQUAL "AUTO")
+      message(NOTICE "${line}")
+      set(${result} OFF PARENT_SCOPE)
+      return()
+    endif()
+    message(FATAL_ERROR "STORMTAP_TSARELAY is ${STORMTAP_TSARELAY}, but ${line}")
+  endif()
+  foreach(var TSARELAY_CC32 TSARELAY_CC64 TSARELAY_CXX64 TSARELAY_WINE64 TSARELAY_WINESERVER)
+    set(${var} "${${var}}" PARENT_SCOPE)
+  endforeach()
+  set(${result} ON PARENT_SCOPE)
+endfunction()
