@@ -45,8 +45,8 @@ QVariant CollectionModel::data(const QModelIndex &index, int role) const
     case PictureRole: return tile.picture;
     case StoredRole:
         if (!tile.picture.isNull())
-            return tile.shown.written;
-        return tile.files.empty() ? QVariant() : QVariant(tile.files.back().written);
+            return tile.shown.time();
+        return tile.files.empty() ? QVariant() : QVariant(tile.files.back().time());
     case NoteRole: return tile.note;
     case FileCountRole: return int(tile.files.size());
     default: return {};

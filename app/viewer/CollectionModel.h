@@ -25,7 +25,7 @@ public:
     enum Role {
         PrefixRole = Qt::UserRole + 1,
         PictureRole,   // QImage: the newest whole picture, empty until decoded
-        StoredRole,    // QDateTime the picture shown (else the newest file) was written
+        StoredRole,    // QDateTime: the time of the picture shown (else of the newest file)
         NoteRole,      // "No picture yet", "Loading…" or what is wrong with the newest picture
         FileCountRole, // how many pictures the entry has
     };

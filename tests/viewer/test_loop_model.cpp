@@ -15,7 +15,7 @@ std::vector<ImageFile> filesNamed(const QStringList &names)
 {
     std::vector<ImageFile> files;
     for (int i = 0; i < names.size(); ++i)
-        files.push_back({QStringLiteral("/images/") + names[i], names[i], baseTime().addSecs(60 * i), 1000});
+        files.push_back({QStringLiteral("/images/") + names[i], names[i], baseTime().addSecs(60 * i), 1000, {}});
     return files;
 }
 
@@ -140,7 +140,7 @@ void TestLoopModel::brokenPicturesDoNotShortenTheLoop()
         if (i == 20)
             bytes = "<html>Not found</html>";
         writeFileAt(dir.filePath(name), bytes, baseTime().addSecs(60 * i));
-        files.push_back({dir.filePath(name), name, baseTime().addSecs(60 * i), bytes.size()});
+        files.push_back({dir.filePath(name), name, baseTime().addSecs(60 * i), bytes.size(), {}});
     }
     LoopModel model;
     model.setPictureSize(QSize(80, 60));
@@ -152,8 +152,9 @@ void TestLoopModel::brokenPicturesDoNotShortenTheLoop()
     QCOMPARE(model.frameFile(29).name, QStringLiteral("KOKX_1233.gif"));
     QCOMPARE(model.skipped(), (QStringList{"KOKX_1220.gif (not a GIF)", "KOKX_1234.gif (cut short)"}));
     QCOMPARE(model.leftOut(), 3);
-    // Decoded at the size asked, not the pictures' own.
-    QCOMPARE(model.frameImage(0).size(), QSize(80, 60));
+    // Kept at the pictures' own size in their own colours, whatever size they are drawn at.
+    QCOMPARE(model.frameImage(0).size(), QSize(40, 30));
+    QCOMPARE(model.frameImage(0).format(), QImage::Format_Indexed8);
 }
 
 QTEST_MAIN(TestLoopModel)

@@ -37,7 +37,7 @@ void TestViewerPictures::brokenPicturesSayWhy_data()
     QTest::newRow("cut short in the pixels") << good.left(good.size() / 2) << "cut short";
     QTest::newRow("cut short before the trailer") << good.chopped(1) << "cut short";
     QTest::newRow("only the signature") << QByteArray("GIF87a") << "cut short";
-    QTest::newRow("a PNG") << QByteArray("\x89PNG\r\n\x1a\n0000", 12) << "not a GIF";
+    QTest::newRow("a PNG cut after its signature") << QByteArray("\x89PNG\r\n\x1a\n0000", 12) << "cut short";
     QTest::newRow("an HTML page") << QByteArray("<html>GIF87a</html>") << "not a GIF";
     QTest::newRow("empty file") << QByteArray() << "empty";
     const QByteArray busy = busyGifPicture();

@@ -411,7 +411,10 @@ void TestViewerWindow::loopIsSavedAsAnimatedGif_data()
 void TestViewerWindow::loopIsSavedAsAnimatedGif()
 {
     QFETCH(bool, timeOnFrames);
-    write(QStringLiteral("KENX3.gif"), gifPicture(Qt::blue), 3);
+    // Large enough for the time's band to leave the middle free.
+    write(QStringLiteral("KENX1.gif"), gifPicture(Qt::red, QSize(400, 300)), 1);
+    write(QStringLiteral("KENX2.gif"), gifPicture(Qt::green, QSize(400, 300)), 2);
+    write(QStringLiteral("KENX3.gif"), gifPicture(Qt::blue, QSize(400, 300)), 3);
     startWindow();
     openLoopOf(0);
     LoopView *loop = m_window->loop();
@@ -623,6 +626,7 @@ void TestViewerWindow::saveFailureIsShown()
 
 void TestViewerWindow::frameIsSavedAsPng()
 {
+    write(QStringLiteral("KENX1.gif"), gifPicture(Qt::red, QSize(400, 300)), 1);
     startWindow();
     openLoopOf(0);
     LoopView *loop = m_window->loop();
