@@ -23,6 +23,8 @@ if [ "${1:-}" = --test ]; then
     desktop-file-utils appstream libglib2.0-bin
     # checking stormtap-fetch's user unit as systemd reads it (systemd-analyze)
     systemd
+    # the viewer's tests read a saved loop with another program's reader (identify)
+    imagemagick
   )
 fi
 
