@@ -1,5 +1,6 @@
 #include "LoopChoice.h"
 #include "LoopModel.h"
+#include "LoopPlayback.h"
 #include "Pictures.h"
 
 #include <QSet>
@@ -45,6 +46,8 @@ private slots:
     void choiceIsKeptAsText_data();
     void choiceIsKeptAsText();
     void brokenPicturesDoNotShortenTheLoop();
+    void playingOrder_data();
+    void playingOrder();
 };
 
 void TestLoopModel::selection_data()
@@ -155,6 +158,31 @@ void TestLoopModel::brokenPicturesDoNotShortenTheLoop()
     // Kept at the pictures' own size in their own colours, whatever size they are drawn at.
     QCOMPARE(model.frameImage(0).size(), QSize(40, 30));
     QCOMPARE(model.frameImage(0).format(), QImage::Format_Indexed8);
+}
+
+void TestLoopModel::playingOrder_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("rock");
+    QTest::addColumn<QList<int>>("order"); // from frame 0, going forward
+    QTest::newRow("round and round") << 3 << false << QList<int>{1, 2, 0, 1, 2, 0};
+    QTest::newRow("rocking turns at both ends") << 4 << true << QList<int>{1, 2, 3, 2, 1, 0, 1, 2};
+    QTest::newRow("rocking two frames") << 2 << true << QList<int>{1, 0, 1, 0};
+    QTest::newRow("one frame stays") << 1 << true << QList<int>{0, 0};
+}
+
+void TestLoopModel::playingOrder()
+{
+    QFETCH(int, count);
+    QFETCH(bool, rock);
+    QFETCH(QList<int>, order);
+    PlayStep at{0, 1};
+    QList<int> played;
+    for (int i = 0; i < order.size(); ++i) {
+        at = nextFrame(at.index, count, at.direction, rock);
+        played << at.index;
+    }
+    QCOMPARE(played, order);
 }
 
 QTEST_MAIN(TestLoopModel)
