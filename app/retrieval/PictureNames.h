@@ -1,7 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QtGlobal>
+
+#include <optional>
 
 namespace stormtap {
 
@@ -37,5 +40,10 @@ bool isTimeStampName(const QString &prefix, const QString &name);
 
 // True for either kind of name of the prefix.
 bool isEntryFileName(const QString &prefix, const QString &name);
+
+// The time an archive name carries: prefix + "_" + YYYYMMDD + "_" + HHMMSS in
+// UTC, then "-N" (N from 2 on) when that name was taken already, then ".gif"
+// or ".png". None for any other name, and for a date or time that does not exist.
+std::optional<QDateTime> archiveNameTime(const QString &fileName, const QString &prefix);
 
 } // namespace stormtap
