@@ -178,15 +178,39 @@ void CollectionModel::release(int index)
 
 void CollectionModel::requestWantedPictures()
 {
+    // The rows in view first, then a screen below and above: decoding goes in order.
     const int first = qMax(0, 2 * m_firstVisible - m_lastVisible - 1);
     const int last = qMin(int(m_shown.size()) - 1, 2 * m_lastVisible - m_firstVisible + 1);
-    for (int row = first; row <= last; ++row) {
+    std::vector<int> rows;
+    for (int row = qMax(first, m_firstVisible); row <= qMin(last, m_lastVisible); ++row)
+        rows.push_back(row);
+    for (int row = m_lastVisible + 1; row <= last; ++row)
+        rows.push_back(row);
+    for (int row = qMin(last, m_firstVisible - 1); row >= first; --row)
+        rows.push_back(row);
+    for (int row : rows) {
         const int index = m_shown[size_t(row)];
         const Tile &tile = m_tiles[size_t(index)];
         // A tile asked for at this size keeps its answer (or the one before a broken newest).
         if (wanted(index) && !tile.files.empty() && tile.ticket == 0 && tile.asked.path.isEmpty())
             requestPicture(index);
     }
+}
+
+bool CollectionModel::picturesInViewLoaded() const
+{
+    if (isReading())
+        return false;
+    if (m_shown.empty())
+        return true;
+    if (m_lastVisible < 0)
+        return false;
+    for (int row = m_firstVisible; row <= m_lastVisible && row < int(m_shown.size()); ++row) {
+        const Tile &tile = m_tiles[size_t(m_shown[size_t(row)])];
+        if (tile.ticket != 0)
+            return false;
+    }
+    return true;
 }
 
 void CollectionModel::addDiscoveredTiles(const QStringList &prefixes)

@@ -71,6 +71,9 @@ public:
     // True once the folder is read and every tile in view has its picture
     // decoded at the current size.
     bool allPicturesLoaded() const { return m_pending == 0 && !isReading(); }
+    // True once the folder is read and every tile in view (not those around it)
+    // has its picture, or has none to show.
+    bool picturesInViewLoaded() const;
 
 signals:
     void filesChanged(const QString &prefix);
@@ -106,9 +109,9 @@ private:
     void requestWantedPictures();
 
     CollectionSource m_source;
-    std::vector<Tile> m_tiles;     // every entry
-    std::vector<int> m_shown;      // the tiles the filter lets through, one per row
-    std::vector<int> m_rowOfTile;  // -1 for a tile the filter hides
+    std::vector<Tile> m_tiles;    // every entry
+    std::vector<int> m_shown;     // the tiles the filter lets through, one per row
+    std::vector<int> m_rowOfTile; // -1 for a tile the filter hides
     QString m_filter;
     QHash<quint64, int> m_tileOfTicket;
     PictureLoader m_loader;

@@ -37,7 +37,7 @@ int channel(QRgb colour, int which) { return which == 0 ? qRed(colour) : which =
 
 struct Box {
     std::vector<std::pair<QRgb, qint64>> colours; // colour and how many pixels have it
-    int widest = 0;                              // the channel with the largest range
+    int widest = 0;                               // the channel with the largest range
     int range = 0;
 
     void measure()
@@ -128,9 +128,8 @@ QVector<QRgb> quantizedColours(const QImage &image, int most)
             break;
         Box &box = *widest;
         const int which = box.widest;
-        std::sort(box.colours.begin(), box.colours.end(), [which](const auto &a, const auto &b) {
-            return channel(a.first, which) < channel(b.first, which);
-        });
+        std::sort(box.colours.begin(), box.colours.end(),
+                  [which](const auto &a, const auto &b) { return channel(a.first, which) < channel(b.first, which); });
         qint64 total = 0;
         for (const auto &entry : box.colours)
             total += entry.second;

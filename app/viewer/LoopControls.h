@@ -31,7 +31,8 @@ inline const QString Rock = QStringLiteral("loop/rock");
 
 // The controls under a loop: the timeline, playing, pace, length and saving.
 // They only say what the user asked for; the loop view decides what it means.
-// None takes the keyboard focus, so the loop's own keys always reach the loop.
+// Only the hold box takes the keyboard focus, and only when clicked, so the
+// loop's own keys reach the loop.
 class LoopControls : public QWidget {
     Q_OBJECT
 public:

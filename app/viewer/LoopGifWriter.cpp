@@ -1,8 +1,8 @@
 #include "LoopGifWriter.h"
 
-#include <QDir>
 #include "FramePalette.h"
 #include "files/SafeWrite.h"
+#include <QDir>
 
 #include <gif_lib.h>
 

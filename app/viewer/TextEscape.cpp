@@ -19,8 +19,8 @@ QString escapedForDisplay(const QString &text)
         case '\r': shown += QLatin1String("\\r"); break;
         case '\t': shown += QLatin1String("\\t"); break;
         default:
-            shown += QLatin1String("\\u") +
-                     QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+            shown +=
+                QLatin1String("\\u") + QString::number(c.unicode(), 16).toUpper().rightJustified(4, QLatin1Char('0'));
         }
     }
     return shown;

@@ -64,7 +64,8 @@ ViewerWindow::ViewerWindow(const CollectionSource &source, QWidget *parent) : QM
     m_summary->setObjectName(QStringLiteral("summaryLabel"));
 
     m_overview = new OverviewView(&m_model, this);
-    m_overview->setTileWidth(viewerSettings().value(ViewSettingKeys::TileWidth, OverviewView::DefaultTileWidth).toInt());
+    m_overview->setTileWidth(
+        viewerSettings().value(ViewSettingKeys::TileWidth, OverviewView::DefaultTileWidth).toInt());
     m_filter = new QLineEdit(this);
     m_filter->setObjectName(QStringLiteral("filterField"));
     m_filter->setPlaceholderText(QStringLiteral("Filter by prefix or name (Ctrl+F)"));
@@ -171,7 +172,8 @@ void ViewerWindow::buildMenu()
     smaller->setShortcut(QKeySequence::ZoomOut);
     view->addSeparator();
     auto *zones = new QActionGroup(this);
-    m_localTimes = view->addAction(QStringLiteral("&Local Times"), this, [this] { setTimeZone(TimeZoneChoice::Local); });
+    m_localTimes =
+        view->addAction(QStringLiteral("&Local Times"), this, [this] { setTimeZone(TimeZoneChoice::Local); });
     m_localTimes->setObjectName(QStringLiteral("localTimesAction"));
     m_utcTimes = view->addAction(QStringLiteral("&UTC Times"), this, [this] { setTimeZone(TimeZoneChoice::Utc); });
     m_utcTimes->setObjectName(QStringLiteral("utcTimesAction"));

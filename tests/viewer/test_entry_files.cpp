@@ -94,7 +94,9 @@ void TestEntryFiles::filesOnDisk_data()
         << Layout{{"KENX_20261213_010812.gif", 1}, {"KENX_20261212_235900.png", 2}, {"KENX_20261213_000000.gif", 3}}
         << QStringList{"KENX_20261212_235900.png", "KENX_20261213_000000.gif", "KENX_20261213_010812.gif"};
     QTest::newRow("a taken archive name after the first")
-        << Layout{{"KENX_20261213_010812-2.gif", 1}, {"KENX_20261213_010812-10.gif", 1}, {"KENX_20261213_010812.gif", 1}}
+        << Layout{{"KENX_20261213_010812-2.gif", 1},
+                  {"KENX_20261213_010812-10.gif", 1},
+                  {"KENX_20261213_010812.gif", 1}}
         << QStringList{"KENX_20261213_010812.gif", "KENX_20261213_010812-2.gif", "KENX_20261213_010812-10.gif"};
 }
 

@@ -79,8 +79,8 @@ private slots:
 
 void TestLoopExport::exportKeepsEveryPixel_data()
 {
-    QTest::addColumn<int>("colours");     // in each frame
-    QTest::addColumn<int>("shift");       // how far each frame's colours move from the one before
+    QTest::addColumn<int>("colours"); // in each frame
+    QTest::addColumn<int>("shift");   // how far each frame's colours move from the one before
     QTest::addColumn<bool>("exact");
     QTest::newRow("16 colours, one palette") << 16 << 0 << true;
     QTest::newRow("256 colours together, one palette") << 100 << 78 << true;

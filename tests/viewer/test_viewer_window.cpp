@@ -11,13 +11,13 @@
 #include "TimeText.h"
 
 #include <QCheckBox>
-#include <QLineEdit>
-#include <QMenuBar>
-#include <QSlider>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -735,8 +735,8 @@ void TestViewerWindow::timelineAndKeysLandOnTheirFrame()
     const struct {
         Qt::Key key;
         int frame;
-    } keys[] = {{Qt::Key_End, 5}, {Qt::Key_Left, 4}, {Qt::Key_Home, 0}, {Qt::Key_Right, 1}, {Qt::Key_Left, 0},
-                {Qt::Key_Left, 5}};
+    } keys[] = {{Qt::Key_End, 5},   {Qt::Key_Left, 4}, {Qt::Key_Home, 0},
+                {Qt::Key_Right, 1}, {Qt::Key_Left, 0}, {Qt::Key_Left, 5}};
     for (const auto &[key, frame] : keys) {
         QTest::keyClick(loop, key);
         QCOMPARE(loop->currentFrame(), frame);
