@@ -2,6 +2,9 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -78,6 +81,23 @@ QStringList prefixesOfName(const QString &name)
     return prefixes;
 }
 
+struct Stamp {
+    QDateTime written;
+    qint64 size = 0;
+};
+
+// A file's time of last change, in UTC, and its size, from one stat(): a
+// local QDateTime is converted at every comparison, and reading 15,000
+// pictures through QFileInfo cost most of a listing's time.
+Stamp stampOf(const QFileInfo &info)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(info.filePath()).constData(), &status) != 0)
+        return {info.lastModified().toUTC(), info.size()};
+    const qint64 ms = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+    return {QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC), qint64(status.st_size)};
+}
+
 } // namespace
 
 FilesByPrefix groupByPrefix(const QFileInfoList &listing)
@@ -85,10 +105,13 @@ FilesByPrefix groupByPrefix(const QFileInfoList &listing)
     FilesByPrefix groups;
     for (const QFileInfo &info : listing) {
         const QString name = info.fileName();
-        for (const QString &prefix : prefixesOfName(name)) {
+        const QStringList prefixes = prefixesOfName(name);
+        if (prefixes.isEmpty())
+            continue;
+        const Stamp stamp = stampOf(info);
+        for (const QString &prefix : prefixes) {
             const std::optional<QDateTime> named = archiveNameTime(name, prefix);
-            groups[prefix].push_back(
-                {info.filePath(), name, info.lastModified(), info.size(), named ? *named : QDateTime()});
+            groups[prefix].push_back({info.filePath(), name, stamp.written, stamp.size, named ? *named : QDateTime()});
         }
     }
     for (auto group = groups.begin(); group != groups.end(); ++group)

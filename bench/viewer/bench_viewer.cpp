@@ -18,6 +18,7 @@
 
 #include "CollectionModel.h"
 #include "CollectionSource.h"
+#include "EntryFiles.h"
 #include "FrameCanvas.h"
 #include "LargeGif.h"
 #include "LoopGifWriter.h"
@@ -330,7 +331,9 @@ void makeDemo(const QString &directory)
 int screenshots(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    CollectionSource source = findCollection(QCoreApplication::applicationDirPath(), QString::fromLocal8Bit(argv[2]));
+    // The program folder's SITES.DAT names the entries, as it does for stormtap-viewer.
+    const QString programDirectory = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../../stormtap"));
+    CollectionSource source = findCollection(programDirectory, QString::fromLocal8Bit(argv[2]));
     ViewerWindow window(source);
     window.resize(1000, 720);
     window.show();
@@ -558,6 +561,21 @@ int main(int argc, char *argv[])
         makeCollection(QString::fromLocal8Bit(argv[2])); // to look at it in the viewer
         return 0;
     }
+    if (argc == 3 && QByteArray(argv[1]) == "--list") {
+        // The folder reading alone, in processor time: what the tiles wait for.
+        for (int run = 0; run < 3; ++run) {
+            const double start = cpuSeconds();
+            const QFileInfoList files = listImageDirectory(QString::fromLocal8Bit(argv[2]));
+            const double listed = cpuSeconds();
+            const FilesByPrefix groups = groupByPrefix(files);
+            const double grouped = cpuSeconds();
+            const QStringList prefixes = discoverPrefixes(files);
+            const double discovered = cpuSeconds();
+            std::printf("%lld files: list %.1f ms, group %.1f ms, discover %.1f ms (CPU)\n", qint64(files.size()),
+                        1000 * (listed - start), 1000 * (grouped - listed), 1000 * (discovered - grouped));
+        }
+        return 0;
+    }
     if (argc == 3 && QByteArray(argv[1]) == "--make-demo") {
         makeDemo(QString::fromLocal8Bit(argv[2]));
         return 0;
@@ -583,6 +601,8 @@ int main(int argc, char *argv[])
                 qPrintable(spread(fullFirst)), ratio);
     std::printf("every tile painted with picture:  %s ms  ratio %.2f to the empty first paint (target <= 1.5)\n",
                 qPrintable(spread(fullAll)), median(fullAll) / median(emptyFirst));
+    if (argc == 2 && QByteArray(argv[1]) == "--first-paint-only")
+        return 0;
 
     const QStringList loop = runChild({QStringLiteral("--loop"), full.path()}).split(QLatin1Char(' '));
     const double cpu = loop.value(1).toDouble();
