@@ -25,6 +25,8 @@ if [ "${1:-}" = --test ]; then
     lintian
     # checking stormtap-fetch's user unit as systemd reads it (systemd-analyze)
     systemd
+    # the viewer's tests read a saved loop with another program's reader (identify)
+    imagemagick
   )
 fi
 

@@ -3,7 +3,6 @@
 #include "LastModifiedTime.h"
 
 #include <QRegularExpression>
-#include <QTimeZone>
 
 namespace stormtap {
 
@@ -55,7 +54,7 @@ QDateTime archiveNameDateTime(const QString &prefix, const QString &name)
     const QTime time = QTime::fromString(rest.mid(9, 6), QStringLiteral("HHmmss"));
     if (!date.isValid() || !time.isValid())
         return QDateTime();
-    return QDateTime(date, time, QTimeZone::utc());
+    return QDateTime(date, time, Qt::UTC);
 }
 
 QString pictureExtension(const QString &name)

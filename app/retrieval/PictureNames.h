@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+
 namespace stormtap {
 
 // The names of an entry's pictures, both ways: the fetch makes them, the
@@ -43,8 +44,10 @@ QString archiveName(const QString &prefix, const QString &lastModified, const QS
 // before the extension (KOKX_20261213_010812-2.gif). `number` 1 is the name itself.
 QString numberedArchiveName(const QString &name, int number);
 
-// The UTC date and time of one of the prefix's archive names (numbered or not,
-// .gif or .png); invalid when the name is none of them.
+// The UTC date and time of one of the prefix's archive names: prefix + "_" +
+// YYYYMMDD + "_" + HHMMSS, then "-N" (N from 2 on) when that name was taken
+// already, then ".gif" or ".png". Invalid for any other name, and for a date
+// or time that does not exist.
 QDateTime archiveNameDateTime(const QString &prefix, const QString &name);
 
 // The same name with the other picture extension (.gif for .png and back), or

@@ -1,5 +1,8 @@
 #include "CollectionModel.h"
 
+#include "TextEscape.h"
+
+#include <QFileInfo>
 #include <QSet>
 
 #include <algorithm>
@@ -21,32 +24,76 @@ void CollectionModel::setSource(const CollectionSource &source)
 {
     beginResetModel();
     m_loader.cancelPending();
-    m_rowOfTicket.clear();
+    m_tileOfTicket.clear();
     m_pending = 0;
     m_source = source;
     m_tiles.clear();
     for (const CollectionEntry &entry : source.entries)
         m_tiles.push_back({entry, {}, {}, {}, {}, NoPictureYet, {}, 0});
+    showMatchingTiles();
     endResetModel();
     refresh();
 }
 
-int CollectionModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_tiles.size()); }
+bool CollectionModel::matches(const Tile &tile) const
+{
+    return m_filter.isEmpty() || tile.entry.prefix.contains(m_filter, Qt::CaseInsensitive) ||
+           tile.entry.displayText.contains(m_filter, Qt::CaseInsensitive);
+}
+
+void CollectionModel::showMatchingTiles()
+{
+    m_shown.clear();
+    m_rowOfTile.assign(m_tiles.size(), -1);
+    for (size_t tile = 0; tile < m_tiles.size(); ++tile) {
+        if (matches(m_tiles[tile])) {
+            m_rowOfTile[tile] = int(m_shown.size());
+            m_shown.push_back(int(tile));
+        }
+    }
+}
+
+void CollectionModel::setFilter(const QString &text)
+{
+    const QString filter = text.trimmed();
+    if (filter == m_filter)
+        return;
+    beginResetModel();
+    m_filter = filter;
+    showMatchingTiles();
+    endResetModel();
+    // Pictures of tiles now hidden go when the view next tells what it shows.
+    m_firstVisible = 0;
+    m_lastVisible = -1;
+}
+
+void CollectionModel::tileChanged(int tile)
+{
+    const int row = m_rowOfTile[size_t(tile)];
+    if (row < 0)
+        return;
+    const QModelIndex changed = index(row);
+    emit dataChanged(changed, changed);
+}
+
+int CollectionModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_shown.size()); }
 
 QVariant CollectionModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= int(m_tiles.size()))
+    if (!index.isValid() || index.row() >= int(m_shown.size()))
         return {};
-    const Tile &tile = m_tiles[size_t(index.row())];
+    const Tile &tile = tileOfRow(index.row());
     switch (role) {
-    case Qt::DisplayRole: return tile.entry.displayText;
-    case Qt::ToolTipRole: return tile.files.empty() ? tile.entry.displayText : tile.files.back().path;
+    // Names come from files anyone can make: no line break or turned-round text reaches a label.
+    case Qt::DisplayRole: return escapedForDisplay(tile.entry.displayText);
+    case Qt::ToolTipRole:
+        return escapedForDisplay(tile.files.empty() ? tile.entry.displayText : tile.files.back().path);
     case PrefixRole: return tile.entry.prefix;
     case PictureRole: return tile.picture;
     case StoredRole:
         if (!tile.picture.isNull())
-            return tile.shown.written;
-        return tile.files.empty() ? QVariant() : QVariant(tile.files.back().written);
+            return tile.shown.time();
+        return tile.files.empty() ? QVariant() : QVariant(tile.files.back().time());
     case NoteRole: return tile.note;
     case FileCountRole: return int(tile.files.size());
     default: return {};
@@ -55,11 +102,20 @@ QVariant CollectionModel::data(const QModelIndex &index, int role) const
 
 int CollectionModel::rowOfPrefix(const QString &prefix) const
 {
-    for (size_t row = 0; row < m_tiles.size(); ++row) {
-        if (m_tiles[row].entry.prefix == prefix)
-            return int(row);
+    for (size_t tile = 0; tile < m_tiles.size(); ++tile) {
+        if (m_tiles[tile].entry.prefix == prefix)
+            return m_rowOfTile[tile];
     }
     return -1;
+}
+
+std::vector<ImageFile> CollectionModel::filesOfPrefix(const QString &prefix) const
+{
+    for (const Tile &tile : m_tiles) {
+        if (tile.entry.prefix == prefix)
+            return tile.files;
+    }
+    return {};
 }
 
 void CollectionModel::setPictureSize(QSize size)
@@ -68,7 +124,7 @@ void CollectionModel::setPictureSize(QSize size)
         return;
     m_pictureSize = size;
     m_loader.cancelPending();
-    m_rowOfTicket.clear();
+    m_tileOfTicket.clear();
     m_pending = 0;
     // Pictures already shown stay until their new size is there.
     for (Tile &tile : m_tiles) {
@@ -78,11 +134,12 @@ void CollectionModel::setPictureSize(QSize size)
     requestWantedPictures();
 }
 
-bool CollectionModel::wanted(int row) const
+bool CollectionModel::wanted(int tile) const
 {
     // A screenful above and below, so that scrolling finds pictures ready.
+    const int row = m_rowOfTile[size_t(tile)];
     const int margin = m_lastVisible - m_firstVisible + 1;
-    return m_lastVisible >= 0 && row >= m_firstVisible - margin && row <= m_lastVisible + margin;
+    return row >= 0 && m_lastVisible >= 0 && row >= m_firstVisible - margin && row <= m_lastVisible + margin;
 }
 
 void CollectionModel::setVisibleRows(int first, int last)
@@ -92,21 +149,22 @@ void CollectionModel::setVisibleRows(int first, int last)
     m_firstVisible = first;
     m_lastVisible = last;
     // Let go of pictures well out of view: two screens away, so that a small
-    // scroll back and forth does not decode them again.
+    // scroll back and forth does not decode them again; hidden by the filter too.
     const int margin = 2 * (last - first + 1);
-    for (int row = 0; row < int(m_tiles.size()); ++row) {
-        if (row < first - margin || row > last + margin)
-            release(row);
+    for (int tile = 0; tile < int(m_tiles.size()); ++tile) {
+        const int row = m_rowOfTile[size_t(tile)];
+        if (row < 0 || row < first - margin || row > last + margin)
+            release(tile);
     }
     requestWantedPictures();
     if (m_pending == 0 && !isReading())
         emit picturesLoaded();
 }
 
-void CollectionModel::release(int row)
+void CollectionModel::release(int index)
 {
-    Tile &tile = m_tiles[size_t(row)];
-    if (tile.ticket != 0 && m_rowOfTicket.remove(tile.ticket))
+    Tile &tile = m_tiles[size_t(index)];
+    if (tile.ticket != 0 && m_tileOfTicket.remove(tile.ticket))
         --m_pending;
     tile.ticket = 0;
     if (tile.picture.isNull() && tile.asked.path.isEmpty())
@@ -120,14 +178,39 @@ void CollectionModel::release(int row)
 
 void CollectionModel::requestWantedPictures()
 {
+    // The rows in view first, then a screen below and above: decoding goes in order.
     const int first = qMax(0, 2 * m_firstVisible - m_lastVisible - 1);
-    const int last = qMin(int(m_tiles.size()) - 1, 2 * m_lastVisible - m_firstVisible + 1);
-    for (int row = first; row <= last; ++row) {
-        const Tile &tile = m_tiles[size_t(row)];
+    const int last = qMin(int(m_shown.size()) - 1, 2 * m_lastVisible - m_firstVisible + 1);
+    std::vector<int> rows;
+    for (int row = qMax(first, m_firstVisible); row <= qMin(last, m_lastVisible); ++row)
+        rows.push_back(row);
+    for (int row = m_lastVisible + 1; row <= last; ++row)
+        rows.push_back(row);
+    for (int row = qMin(last, m_firstVisible - 1); row >= first; --row)
+        rows.push_back(row);
+    for (int row : rows) {
+        const int index = m_shown[size_t(row)];
+        const Tile &tile = m_tiles[size_t(index)];
         // A tile asked for at this size keeps its answer (or the one before a broken newest).
-        if (wanted(row) && !tile.files.empty() && tile.ticket == 0 && tile.asked.path.isEmpty())
-            requestPicture(row);
+        if (wanted(index) && !tile.files.empty() && tile.ticket == 0 && tile.asked.path.isEmpty())
+            requestPicture(index);
     }
+}
+
+bool CollectionModel::picturesInViewLoaded() const
+{
+    if (isReading())
+        return false;
+    if (m_shown.empty())
+        return true;
+    if (m_lastVisible < 0)
+        return false;
+    for (int row = m_firstVisible; row <= m_lastVisible && row < int(m_shown.size()); ++row) {
+        const Tile &tile = m_tiles[size_t(m_shown[size_t(row)])];
+        if (tile.ticket != 0)
+            return false;
+    }
+    return true;
 }
 
 void CollectionModel::addDiscoveredTiles(const QStringList &prefixes)
@@ -138,10 +221,16 @@ void CollectionModel::addDiscoveredTiles(const QStringList &prefixes)
     for (const QString &prefix : prefixes) {
         if (known.contains(prefix))
             continue;
-        const int row = int(m_tiles.size());
-        beginInsertRows(QModelIndex(), row, row);
         m_tiles.push_back(
             {{prefix, m_source.catalogueNames.value(prefix, prefix)}, {}, {}, {}, {}, NoPictureYet, {}, 0});
+        m_rowOfTile.push_back(-1);
+        if (!matches(m_tiles.back()))
+            continue;
+        // New tiles come last, so the rows stay in the tiles' order.
+        const int row = int(m_shown.size());
+        beginInsertRows(QModelIndex(), row, row);
+        m_shown.push_back(int(m_tiles.size()) - 1);
+        m_rowOfTile.back() = row;
         endInsertRows();
     }
 }
@@ -155,39 +244,51 @@ void CollectionModel::applyListing(const QString &directory, const FolderListing
     if (m_source.discover)
         addDiscoveredTiles(listing.discovered);
     FilesByPrefix groups = listing.groups;
-    for (size_t row = 0; row < m_tiles.size(); ++row) {
-        Tile &tile = m_tiles[row];
+    for (int index = 0; index < int(m_tiles.size()); ++index) {
+        Tile &tile = m_tiles[size_t(index)];
         std::vector<ImageFile> files = groups.take(tile.entry.prefix);
         if (files == tile.files)
             continue;
         tile.files = std::move(files);
-        emit filesChanged(int(row));
+        emit filesChanged(tile.entry.prefix);
         if (tile.files.empty()) {
             tile.asked = {};
             tile.shown = {};
             tile.picture = {};
             tile.problem.clear();
             tile.note = NoPictureYet;
-            const QModelIndex changed = index(int(row));
-            emit dataChanged(changed, changed);
-        } else if (!wanted(int(row))) {
-            release(int(row)); // decoded anew when it comes into view
+            tileChanged(index);
+        } else if (!wanted(index)) {
+            release(index); // decoded anew when it comes into view
             if (tile.problem.isEmpty())
                 tile.note = Loading;
         } else if (tile.files.back() != tile.asked || tile.picture.isNull()) {
-            requestPicture(int(row));
+            requestPicture(index);
         }
     }
+    emit listingApplied();
     if (m_pending == 0 && !isReading())
         emit picturesLoaded();
 }
 
-void CollectionModel::requestPicture(int row, size_t fileIndex)
+int CollectionModel::rowOfFile(const QString &path) const
+{
+    const QString wanted = QFileInfo(path).absoluteFilePath();
+    for (size_t tile = 0; tile < m_tiles.size(); ++tile) {
+        for (const ImageFile &file : m_tiles[tile].files) {
+            if (QFileInfo(file.path).absoluteFilePath() == wanted)
+                return m_rowOfTile[tile];
+        }
+    }
+    return -1;
+}
+
+void CollectionModel::requestPicture(int index, size_t fileIndex)
 {
     if (!m_pictureSize.isValid())
         return; // no size yet: the view asks once it knows its tiles
-    Tile &tile = m_tiles[size_t(row)];
-    if (tile.ticket != 0 && m_rowOfTicket.remove(tile.ticket))
+    Tile &tile = m_tiles[size_t(index)];
+    if (tile.ticket != 0 && m_tileOfTicket.remove(tile.ticket))
         --m_pending;
     tile.ticket = m_nextTicket++;
     if (fileIndex >= tile.files.size()) {
@@ -195,25 +296,24 @@ void CollectionModel::requestPicture(int row, size_t fileIndex)
         tile.problem.clear();
     }
     tile.asked = tile.files[fileIndex];
-    m_rowOfTicket.insert(tile.ticket, row);
+    m_tileOfTicket.insert(tile.ticket, index);
     ++m_pending;
     if (tile.picture.isNull() && tile.problem.isEmpty()) {
         tile.note = Loading;
-        const QModelIndex changed = index(row);
-        emit dataChanged(changed, changed);
+        tileChanged(index);
     }
     m_loader.load(tile.ticket, tile.asked.path, m_pictureSize);
 }
 
 void CollectionModel::onLoaded(quint64 ticket, const Picture &picture)
 {
-    const auto found = m_rowOfTicket.constFind(ticket);
-    if (found == m_rowOfTicket.constEnd())
+    const auto found = m_tileOfTicket.constFind(ticket);
+    if (found == m_tileOfTicket.constEnd())
         return; // asked for again since, or the collection changed
-    const int row = found.value();
-    m_rowOfTicket.erase(found);
+    const int index = found.value();
+    m_tileOfTicket.erase(found);
     --m_pending;
-    Tile &tile = m_tiles[size_t(row)];
+    Tile &tile = m_tiles[size_t(index)];
     tile.ticket = 0;
     if (picture.ok()) {
         tile.picture = picture.image;
@@ -228,14 +328,13 @@ void CollectionModel::onLoaded(quint64 ticket, const Picture &picture)
         }
         tile.note = tile.problem;
         if (at > 0 && at < tile.files.size()) {
-            requestPicture(row, at - 1); // the one before it
+            requestPicture(index, at - 1); // the one before it
         } else {
             tile.picture = {};
             tile.shown = {};
         }
     }
-    const QModelIndex changed = index(row);
-    emit dataChanged(changed, changed);
+    tileChanged(index);
     if (m_pending == 0 && !isReading())
         emit picturesLoaded();
 }

@@ -15,8 +15,12 @@ namespace stormtap::viewer {
 struct ImageFile {
     QString path;
     QString name;
-    QDateTime written; // the file's time of last change: when Stormtap stored it
+    QDateTime written; // the file's time of last change: the picture's Last-Modified when Stormtap stored it
     qint64 size = 0;
+    QDateTime nameTime; // the time in an archive name (UTC), else none
+
+    // The picture's time: the one its name carries, else its file's.
+    const QDateTime &time() const { return nameTime.isValid() ? nameTime : written; }
 
     bool operator==(const ImageFile &other) const
     {

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -72,13 +73,29 @@ void FrameCanvas::fit()
 void FrameCanvas::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), palette().window());
-    if (m_frame.isNull())
+    if (m_frame.isNull()) {
+        painter.fillRect(rect(), palette().window());
         return;
+    }
     const QRectF target = pictureRect();
-    // Drawn as decoded when it fits; zoomed, smoothly enlarged.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, m_zoom > 1.0);
-    painter.drawImage(target, m_frame);
+    if (m_zoom > 1.0) {
+        painter.fillRect(rect(), palette().window());
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, m_frame);
+        return;
+    }
+    // Fitted, each pixel keeps its exact colour (a radar colour is a value). The
+    // frame is scaled and made 32-bit once, then only copied: a playing loop
+    // paints each frame once, and every other paint is a plain copy.
+    const QRect aligned = target.toAlignedRect();
+    if (m_fitted.size() != aligned.size() || m_fittedKey != m_frame.cacheKey()) {
+        m_fitted = m_frame.scaled(aligned.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation)
+                       .convertToFormat(QImage::Format_RGB32);
+        m_fittedKey = m_frame.cacheKey();
+    }
+    for (const QRect &margin : QRegion(rect()).subtracted(QRegion(aligned)))
+        painter.fillRect(margin, palette().window());
+    painter.drawImage(aligned.topLeft(), m_fitted);
 }
 
 void FrameCanvas::resizeEvent(QResizeEvent *) { emit drawnSizeChanged(size() * devicePixelRatioF()); }

@@ -15,7 +15,7 @@ class FrameCanvas : public QWidget {
 public:
     explicit FrameCanvas(QWidget *parent = nullptr);
 
-    // The frame to show (already decoded at about the size it is drawn).
+    // The frame to show, at its own size or at about the size it is drawn.
     void setFrame(const QImage &frame);
     void clearFrame() { setFrame(QImage()); }
 
@@ -46,6 +46,8 @@ private:
     void clampCentre();
 
     QImage m_frame;
+    QImage m_fitted; // the frame as last drawn at the fitted size
+    qint64 m_fittedKey = 0;
     QSize m_pictureShape{1, 1}; // the shape of the pictures, kept while no frame shows
     double m_zoom = 1.0;
     QPointF m_centre{0.5, 0.5};

@@ -30,12 +30,12 @@ LoopSelection selectLoop(const std::vector<ImageFile> &files, const LoopChoice &
     LoopSelection selection;
     const int wanted = choice.bySpan() ? LoopChoice::MostFrames : qMin(choice.count, LoopChoice::MostFrames);
     const QDateTime since = choice.bySpan() && choice.spanMinutes > 0 && !files.empty()
-                                ? files.back().written.addSecs(-60 * qint64(choice.spanMinutes))
+                                ? files.back().time().addSecs(-60 * qint64(choice.spanMinutes))
                                 : QDateTime();
     int index = int(files.size()) - 1;
     for (; index >= 0 && int(selection.frames.size()) < wanted; --index) {
         const ImageFile &file = files[size_t(index)];
-        if (since.isValid() && file.written < since)
+        if (since.isValid() && file.time() < since)
             break;
         if (isBroken(file))
             selection.broken.push_back(index);

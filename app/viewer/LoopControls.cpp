@@ -1,9 +1,4 @@
-// The loop view's controls: built here, so that LoopView.cpp keeps to what they do.
 #include "LoopControls.h"
-
-#include "FrameCanvas.h"
-#include "LoopView.h"
-#include "ViewerSettings.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSlider>
 #include <QVBoxLayout>
 
@@ -35,6 +31,14 @@ QLabel *makeLabel(const QString &name, QWidget *parent)
     return label;
 }
 
+QCheckBox *makeCheckBox(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    box->setFocusPolicy(Qt::NoFocus);
+    return box;
+}
+
 } // namespace
 
 const std::vector<std::pair<QString, LoopChoice>> &offeredLoopLengths()
@@ -49,33 +53,36 @@ const std::vector<std::pair<QString, LoopChoice>> &offeredLoopLengths()
     return offered;
 }
 
-void LoopView::buildControls()
+LoopControls::LoopControls(QWidget *parent) : QWidget(parent)
 {
-    m_title = makeLabel(QStringLiteral("loopTitle"), this);
-    QFont bold = m_title->font();
-    bold.setBold(true);
-    m_title->setFont(bold);
-    m_canvas = new FrameCanvas(this);
-    // One line for what is shown and what is left out: it never takes room from the picture.
-    m_frameLabel = makeLabel(QStringLiteral("frameLabel"), this);
-    m_leftOut = makeLabel(QStringLiteral("leftOutLabel"), this);
-    m_skipped = makeLabel(QStringLiteral("skippedLabel"), this);
-    m_skipped->setStyleSheet(QStringLiteral("color: #b00000"));
-    m_skipped->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setObjectName(QStringLiteral("loopControls"));
+
+    m_timeline = new QSlider(Qt::Horizontal, this);
+    m_timeline->setObjectName(QStringLiteral("timelineSlider"));
+    m_timeline->setFocusPolicy(Qt::NoFocus);
+    m_timeline->setRange(0, 0);
+    m_timeline->setPageStep(10);
+    m_timeline->setToolTip(QStringLiteral("Drag through the frames (Home, End, Left, Right)"));
+    m_timelineLabel = makeLabel(QStringLiteral("timelineLabel"), this);
 
     auto *overview = makeButton(QStringLiteral("overviewButton"), QStringLiteral("◀ Overview"), this);
     auto *back = makeButton(QStringLiteral("backButton"), QStringLiteral("Previous"), this);
     m_play = makeButton(QStringLiteral("playButton"), QString(), this);
     auto *forward = makeButton(QStringLiteral("forwardButton"), QStringLiteral("Next"), this);
+    auto *fullScreen = makeButton(QStringLiteral("fullScreenButton"), QStringLiteral("Full screen"), this);
     auto *save = makeButton(QStringLiteral("saveLoopButton"), QStringLiteral("Save loop as GIF…"), this);
     auto *saveFrame = makeButton(QStringLiteral("saveFrameButton"), QStringLiteral("Save frame as PNG…"), this);
-    saveFrame->setToolTip(QStringLiteral("The frame in view, as it is drawn at the fitted size"));
+    saveFrame->setToolTip(QStringLiteral("The frame in view at the picture's own size"));
     back->setToolTip(QStringLiteral("One frame back (Left)"));
     forward->setToolTip(QStringLiteral("One frame forward (Right)"));
     m_play->setToolTip(QStringLiteral("Play or pause (Space)"));
     overview->setToolTip(QStringLiteral("Back to the overview (Escape)"));
-    save->setToolTip(QStringLiteral("An endlessly repeating GIF at the speed and hold that play now"));
+    fullScreen->setToolTip(QStringLiteral("The loop alone on the screen (F11; Escape leaves)"));
+    save->setToolTip(QStringLiteral("An endlessly repeating GIF of the pictures' own size and colours, at the speed "
+                                    "and hold that play now"));
 
+    m_rock = makeCheckBox(QStringLiteral("rockBox"), QStringLiteral("Rock"), this);
+    m_rock->setToolTip(QStringLiteral("Play forward to the newest, then backward to the oldest"));
     m_speed = new QSlider(Qt::Horizontal, this);
     m_speed->setObjectName(QStringLiteral("speedSlider"));
     m_speed->setFocusPolicy(Qt::NoFocus);
@@ -96,22 +103,22 @@ void LoopView::buildControls()
     m_length->setFocusPolicy(Qt::NoFocus);
     for (const auto &[text, choice] : offeredLoopLengths())
         m_length->addItem(text, choice.key());
-    m_timeOnFrames = new QCheckBox(QStringLiteral("Time on saved frames"), this);
-    m_timeOnFrames->setObjectName(QStringLiteral("timeOnFramesBox"));
-    m_timeOnFrames->setFocusPolicy(Qt::NoFocus);
+    m_timeOnFrames = makeCheckBox(QStringLiteral("timeOnFramesBox"), QStringLiteral("Time on saved frames"), this);
 
-    auto *info = new QHBoxLayout;
-    info->addWidget(m_frameLabel);
-    info->addSpacing(12);
-    info->addWidget(m_leftOut);
-    info->addSpacing(12);
-    info->addWidget(m_skipped, 1);
-    auto *playing = new QHBoxLayout;
+    auto *timeline = new QHBoxLayout;
+    timeline->setContentsMargins(0, 0, 0, 0);
+    timeline->addWidget(m_timeline, 1);
+    timeline->addWidget(m_timelineLabel);
+
+    m_playingRow = new QWidget(this);
+    auto *playing = new QHBoxLayout(m_playingRow);
+    playing->setContentsMargins(0, 0, 0, 0);
     playing->addWidget(overview);
     playing->addSpacing(12);
     playing->addWidget(back);
     playing->addWidget(m_play);
     playing->addWidget(forward);
+    playing->addWidget(m_rock);
     playing->addSpacing(12);
     playing->addWidget(new QLabel(QStringLiteral("Speed"), this));
     playing->addWidget(m_speed);
@@ -120,7 +127,11 @@ void LoopView::buildControls()
     playing->addWidget(new QLabel(QStringLiteral("Hold newest"), this));
     playing->addWidget(m_dwell);
     playing->addStretch();
-    auto *sharing = new QHBoxLayout;
+    playing->addWidget(fullScreen);
+
+    m_sharingRow = new QWidget(this);
+    auto *sharing = new QHBoxLayout(m_sharingRow);
+    sharing->setContentsMargins(0, 0, 0, 0);
     sharing->addWidget(new QLabel(QStringLiteral("Loop"), this));
     sharing->addWidget(m_length);
     sharing->addStretch();
@@ -129,36 +140,85 @@ void LoopView::buildControls()
     sharing->addWidget(save);
 
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_title);
-    layout->addWidget(m_canvas, 1);
-    layout->addLayout(info);
-    layout->addLayout(playing);
-    layout->addLayout(sharing);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(timeline);
+    layout->addWidget(m_playingRow);
+    layout->addWidget(m_sharingRow);
 
-    connect(overview, &QPushButton::clicked, this, &LoopView::backRequested);
-    connect(back, &QPushButton::clicked, this, [this] { step(-1); });
-    connect(forward, &QPushButton::clicked, this, [this] { step(1); });
-    connect(m_play, &QPushButton::clicked, this, [this] { setPlaying(!m_playing); });
-    connect(save, &QPushButton::clicked, this, &LoopView::onSaveClicked);
-    connect(saveFrame, &QPushButton::clicked, this, &LoopView::onSaveFrameClicked);
+    connect(overview, &QPushButton::clicked, this, &LoopControls::overviewRequested);
+    connect(back, &QPushButton::clicked, this, [this] { emit stepRequested(-1); });
+    connect(forward, &QPushButton::clicked, this, [this] { emit stepRequested(1); });
+    connect(m_play, &QPushButton::clicked, this, &LoopControls::playToggled);
+    connect(fullScreen, &QPushButton::clicked, this, &LoopControls::fullScreenRequested);
+    connect(save, &QPushButton::clicked, this, &LoopControls::saveLoopRequested);
+    connect(saveFrame, &QPushButton::clicked, this, &LoopControls::saveFrameRequested);
+    connect(m_timeline, &QSlider::valueChanged, this, &LoopControls::frameChosen);
+    connect(m_rock, &QCheckBox::toggled, this, &LoopControls::rockChanged);
+    connect(m_timeOnFrames, &QCheckBox::toggled, this, &LoopControls::timeOnFramesChanged);
     connect(m_speed, &QSlider::valueChanged, this, [this](int fps) {
-        m_model.setFramesPerSecond(fps);
         updateSpeedLabel();
-        viewerSettings().setValue(LoopSettingKeys::Speed, fps);
-        if (m_playing && m_current >= 0)
-            m_timer.start(frameDelayMs(m_current));
+        emit framesPerSecondChanged(fps);
     });
-    connect(m_dwell, &QDoubleSpinBox::valueChanged, this, [this](double seconds) {
-        m_model.setDwellMs(int(seconds * 1000 + 0.5));
-        viewerSettings().setValue(LoopSettingKeys::Dwell, m_model.dwellMs());
-    });
-    connect(m_length, &QComboBox::currentIndexChanged, this, [this](int index) {
-        const LoopChoice choice = offeredLoopLengths()[size_t(index)].second;
-        viewerSettings().setValue(LoopSettingKeys::Length, choice.key());
-        m_model.setChoice(choice);
-    });
-    connect(m_timeOnFrames, &QCheckBox::toggled, this,
-            [](bool on) { viewerSettings().setValue(LoopSettingKeys::Time, on); });
+    connect(m_dwell, &QDoubleSpinBox::valueChanged, this,
+            [this](double seconds) { emit dwellChanged(int(seconds * 1000 + 0.5)); });
+    connect(m_length, &QComboBox::currentIndexChanged, this,
+            [this](int index) { emit choiceChanged(offeredLoopLengths()[size_t(index)].second); });
+    setPlaying(true);
+}
+
+void LoopControls::setPlaying(bool playing)
+{
+    m_play->setText(playing ? QStringLiteral("Pause") : QStringLiteral("Play"));
+}
+
+int LoopControls::framesPerSecond() const { return m_speed->value(); }
+
+void LoopControls::setFramesPerSecond(int fps)
+{
+    m_speed->setValue(fps);
+    updateSpeedLabel();
+}
+
+void LoopControls::updateSpeedLabel()
+{
+    const int fps = m_speed->value();
+    m_speedLabel->setText(fps == 1 ? QStringLiteral("1 frame/s") : QStringLiteral("%1 frames/s").arg(fps));
+}
+
+void LoopControls::setDwellMs(int ms) { m_dwell->setValue(ms / 1000.0); }
+
+LoopChoice LoopControls::setChoice(const LoopChoice &choice)
+{
+    const int index = m_length->findData(choice.key());
+    m_length->setCurrentIndex(index >= 0 ? index : 1);
+    return offeredLoopLengths()[size_t(m_length->currentIndex())].second;
+}
+
+bool LoopControls::timeOnFrames() const { return m_timeOnFrames->isChecked(); }
+void LoopControls::setTimeOnFrames(bool on) { m_timeOnFrames->setChecked(on); }
+bool LoopControls::rock() const { return m_rock->isChecked(); }
+void LoopControls::setRock(bool on) { m_rock->setChecked(on); }
+
+void LoopControls::setFrameCount(int count)
+{
+    const QSignalBlocker quiet(m_timeline);
+    m_timeline->setRange(0, qMax(0, count - 1));
+    m_timeline->setEnabled(count > 1);
+    if (count == 0)
+        m_timelineLabel->clear();
+}
+
+void LoopControls::setCurrentFrame(int index, const QString &time)
+{
+    const QSignalBlocker quiet(m_timeline);
+    m_timeline->setValue(index);
+    m_timelineLabel->setText(time);
+}
+
+void LoopControls::setTimelineOnly(bool only)
+{
+    m_playingRow->setVisible(!only);
+    m_sharingRow->setVisible(!only);
 }
 
 } // namespace stormtap::viewer

@@ -1,12 +1,14 @@
 #include "LoopGifWriter.h"
 
-#include <QDir>
+#include "FramePalette.h"
 #include "files/SafeWrite.h"
+#include <QDir>
 
 #include <gif_lib.h>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 namespace stormtap::viewer {
 
@@ -22,33 +24,38 @@ struct MapDeleter {
     void operator()(ColorMapObject *map) const { GifFreeMapObject(map); }
 };
 
-// A frame with at most 256 colours, and its colour table padded to a power of two.
-struct IndexedFrame {
-    QImage pixels;
-    std::unique_ptr<ColorMapObject, MapDeleter> map;
-};
-
-IndexedFrame indexFrame(const QImage &image, QSize screen)
+std::unique_ptr<ColorMapObject, MapDeleter> makeMap(const QVector<QRgb> &colours)
 {
-    QImage canvas = image;
-    if (canvas.size() != screen)
-        canvas = canvas.scaled(screen, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    // Radar pictures already use a small palette; dithering would only add noise.
-    QImage indexed = canvas.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither | Qt::AvoidDither);
-    QVector<QRgb> table = indexed.colorTable();
-    if (table.isEmpty())
-        table.append(qRgb(0, 0, 0));
-    const int bits = std::max(1, GifBitSize(int(table.size())));
-    IndexedFrame frame;
-    frame.map.reset(GifMakeMapObject(1 << bits, nullptr));
-    if (!frame.map)
-        return frame;
-    for (int i = 0; i < frame.map->ColorCount; ++i) {
-        const QRgb rgb = i < table.size() ? table[i] : qRgb(0, 0, 0);
-        frame.map->Colors[i] = {GifByteType(qRed(rgb)), GifByteType(qGreen(rgb)), GifByteType(qBlue(rgb))};
+    // A GIF colour table has a power of two entries; the ones past the colours stay unused.
+    const int bits = std::max(1, GifBitSize(int(std::max<qsizetype>(1, colours.size()))));
+    std::unique_ptr<ColorMapObject, MapDeleter> map(GifMakeMapObject(1 << bits, nullptr));
+    if (!map)
+        return map;
+    for (int i = 0; i < map->ColorCount; ++i) {
+        const QRgb rgb = i < colours.size() ? colours[i] : qRgb(0, 0, 0);
+        map->Colors[i] = {GifByteType(qRed(rgb)), GifByteType(qGreen(rgb)), GifByteType(qBlue(rgb))};
     }
-    frame.pixels = indexed;
-    return frame;
+    return map;
+}
+
+// One palette for the whole loop when all frames together hold at most 256
+// colours: then every pixel keeps its exact colour.
+std::optional<QVector<QRgb>> sharedPalette(const std::vector<LoopFrame> &frames)
+{
+    QVector<QRgb> shared;
+    for (const LoopFrame &frame : frames) {
+        const std::optional<QVector<QRgb>> own = distinctColours(frame.image);
+        if (!own)
+            return std::nullopt;
+        for (QRgb colour : *own) {
+            if (!shared.contains(colour)) {
+                if (shared.size() == 256)
+                    return std::nullopt;
+                shared.append(colour);
+            }
+        }
+    }
+    return shared;
 }
 
 bool putLoopForever(GifFileType *gif)
@@ -81,7 +88,7 @@ QByteArray encodeLoopGif(const std::vector<LoopFrame> &frames, QString *error)
         *error = QStringLiteral("The loop has no picture to save.");
         return {};
     }
-    // The screen is the size of the largest frame; others are scaled to it.
+    // The screen is the size of the largest frame; each frame keeps its own size.
     QSize screen;
     for (const LoopFrame &frame : frames)
         screen = screen.expandedTo(frame.image.size());
@@ -98,15 +105,30 @@ QByteArray encodeLoopGif(const std::vector<LoopFrame> &frames, QString *error)
         return {};
     }
     EGifSetGifVersion(gif, true);
-    bool ok = EGifPutScreenDesc(gif, screen.width(), screen.height(), 8, 0, nullptr) == GIF_OK && putLoopForever(gif);
+    const std::optional<QVector<QRgb>> shared = sharedPalette(frames);
+    const auto globalMap = shared ? makeMap(*shared) : nullptr;
+    bool ok = (!shared || globalMap) &&
+              EGifPutScreenDesc(gif, screen.width(), screen.height(), 8, 0, globalMap.get()) == GIF_OK &&
+              putLoopForever(gif);
     for (const LoopFrame &frame : frames) {
         if (!ok)
             break;
-        IndexedFrame indexed = indexFrame(frame.image, screen);
-        ok = indexed.map && putDelay(gif, frame.delayMs) &&
-             EGifPutImageDesc(gif, 0, 0, screen.width(), screen.height(), false, indexed.map.get()) == GIF_OK;
-        for (int y = 0; ok && y < screen.height(); ++y)
-            ok = EGifPutLine(gif, const_cast<GifByteType *>(indexed.pixels.constScanLine(y)), screen.width()) == GIF_OK;
+        // Without one palette for all, each frame has its own: its exact colours
+        // when it has at most 256, else the quantizer's.
+        QVector<QRgb> palette;
+        if (shared)
+            palette = *shared;
+        else if (const std::optional<QVector<QRgb>> own = distinctColours(frame.image))
+            palette = *own;
+        else
+            palette = quantizedColours(frame.image);
+        const QImage pixels = mapToPalette(frame.image, palette);
+        const auto localMap = shared ? nullptr : makeMap(palette);
+        const QSize size = pixels.size();
+        ok = (shared || localMap) && putDelay(gif, frame.delayMs) &&
+             EGifPutImageDesc(gif, 0, 0, size.width(), size.height(), false, localMap.get()) == GIF_OK;
+        for (int y = 0; ok && y < size.height(); ++y)
+            ok = EGifPutLine(gif, const_cast<GifByteType *>(pixels.constScanLine(y)), size.width()) == GIF_OK;
     }
     const int failure = gif->Error;
     int closeCode = 0;

@@ -14,7 +14,10 @@ struct LoopFrame {
 };
 
 // Encodes the frames as one animated GIF that repeats forever (the NETSCAPE2.0
-// loop block), each frame with its own colour table and delay. Delays are kept
+// loop block), each frame at its own size with its delay. When all frames
+// together hold at most 256 colours they share one exact colour table; else
+// each frame has its own, exact when the frame has at most 256 colours and
+// chosen by a median-cut quantizer (no dithering) when it has more. Delays are kept
 // in hundredths of a second, the unit GIF stores. Empty, with the reason, when
 // there is nothing to encode or the encoder fails.
 QByteArray encodeLoopGif(const std::vector<LoopFrame> &frames, QString *error);

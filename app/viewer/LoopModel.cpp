@@ -37,14 +37,18 @@ void LoopModel::setPictureSize(QSize size)
 {
     if (size == m_pictureSize || size.isEmpty())
         return;
+    const bool first = !m_pictureSize.isValid();
     m_pictureSize = size;
-    // Broken pictures stay broken at any size; whole ones are decoded anew.
-    QHash<QString, Decoded> broken;
+    // Frames at their own size serve any size, and broken pictures stay broken:
+    // only large pictures, drawn at the old size, are decoded anew.
+    QHash<QString, Decoded> kept;
     for (auto it = m_decoded.constBegin(); it != m_decoded.constEnd(); ++it) {
-        if (!it->picture.ok())
-            broken.insert(it.key(), *it);
+        if (!it->picture.ok() || it->picture.ownSize)
+            kept.insert(it.key(), *it);
     }
-    m_decoded = broken;
+    if (!first && kept.size() == m_decoded.size())
+        return;
+    m_decoded = kept;
     update();
 }
 
@@ -85,14 +89,15 @@ void LoopModel::update()
             continue;
         const quint64 ticket = m_nextTicket++;
         m_waiting.insert(ticket, file);
-        m_loader.load(ticket, file.path, m_pictureSize);
+        m_loader.loadFrame(ticket, file.path, m_pictureSize);
     }
     if (!m_waiting.isEmpty())
         return;
     m_frames.clear();
     for (int index : selection.frames) {
         const ImageFile &file = m_files[size_t(index)];
-        m_frames.push_back({file, m_decoded.value(file.path).picture.image});
+        const Picture picture = m_decoded.value(file.path).picture;
+        m_frames.push_back({file, picture.image, picture.ownSize});
     }
     m_skipped.clear();
     for (int index : selection.broken) {
@@ -101,6 +106,15 @@ void LoopModel::update()
     }
     m_leftOut = selection.leftOut;
     emit framesReady();
+}
+
+QImage LoopModel::ownSizeFrame(int index) const
+{
+    const Frame &frame = m_frames[size_t(index)];
+    if (frame.ownSize)
+        return frame.image;
+    const Picture picture = decodeFrame(frame.file.path, QSize(), qint64(LargestSide) * LargestSide);
+    return picture.ok() ? picture.image : frame.image;
 }
 
 void LoopModel::onLoaded(quint64 ticket, const Picture &picture)

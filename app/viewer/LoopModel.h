@@ -12,8 +12,9 @@
 namespace stormtap::viewer {
 
 // One entry's loop without its widget: which pictures it plays (by count or by
-// time span), their decoded frames at the size they are drawn, the pictures it
-// skips, and its pace (frames a second, the dwell on the newest frame).
+// time span), their decoded frames (at their own size and colours, or for a
+// large picture at the size it is drawn), the pictures it skips, and its pace
+// (frames a second, the dwell on the newest frame).
 class LoopModel : public QObject {
     Q_OBJECT
 public:
@@ -23,13 +24,16 @@ public:
     void setFiles(const std::vector<ImageFile> &files);
     void setChoice(const LoopChoice &choice);
     const LoopChoice &choice() const { return m_choice; }
-    // The size frames are decoded at; a new size decodes them anew.
+    // The size large frames are decoded at; a new size decodes those anew.
     void setPictureSize(QSize size);
     void clear();
 
     int frameCount() const { return int(m_frames.size()); }
     const ImageFile &frameFile(int index) const { return m_frames[size_t(index)].file; }
     const QImage &frameImage(int index) const { return m_frames[size_t(index)].image; }
+    // The frame at its picture's own size and in its own colours, for saving:
+    // a large picture is read again (up to LargestSide on either side).
+    QImage ownSizeFrame(int index) const;
     // "KENX3.gif (cut short)" for each picture left out for being broken.
     const QStringList &skipped() const { return m_skipped; }
     int leftOut() const { return m_leftOut; }
@@ -62,6 +66,7 @@ private:
     struct Frame {
         ImageFile file;
         QImage image;
+        bool ownSize = false;
     };
     std::vector<Frame> m_frames; // as last assembled: they play while new ones decode
     QStringList m_skipped;

@@ -4,29 +4,63 @@
 #include "LoopControls.h"
 #include "LoopExport.h"
 #include "LoopGifWriter.h"
+#include "LoopPlayback.h"
 #include "ViewerSettings.h"
+#include "files/SafeWrite.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCursor>
 #include <QDir>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
-#include <QPushButton>
-#include "files/SafeWrite.h"
-#include <QSlider>
+#include <QVBoxLayout>
 
 namespace stormtap::viewer {
+
+namespace {
+
+QLabel *makeLabel(const QString &name, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    return label;
+}
+
+} // namespace
 
 LoopView::LoopView(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("loopView"));
     setFocusPolicy(Qt::StrongFocus);
-    buildControls();
+    m_title = makeLabel(QStringLiteral("loopTitle"), this);
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    m_title->setFont(bold);
+    m_canvas = new FrameCanvas(this);
+    // One line for what is shown and what is left out: it never takes room from the picture.
+    m_frameLabel = makeLabel(QStringLiteral("frameLabel"), this);
+    m_leftOut = makeLabel(QStringLiteral("leftOutLabel"), this);
+    m_skipped = makeLabel(QStringLiteral("skippedLabel"), this);
+    m_skipped->setStyleSheet(QStringLiteral("color: #b00000"));
+    m_skipped->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_controls = new LoopControls(this);
+
+    m_infoRow = new QWidget(this);
+    auto *info = new QHBoxLayout(m_infoRow);
+    info->setContentsMargins(0, 0, 0, 0);
+    info->addWidget(m_frameLabel);
+    info->addSpacing(12);
+    info->addWidget(m_leftOut);
+    info->addSpacing(12);
+    info->addWidget(m_skipped, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_title);
+    layout->addWidget(m_canvas, 1);
+    layout->addWidget(m_infoRow);
+    layout->addWidget(m_controls);
     // The window may be narrower than all controls side by side: the overview needs less.
     setMinimumSize(320, 240);
 
@@ -49,7 +83,9 @@ LoopView::LoopView(QWidget *parent) : QWidget(parent)
     setChoice(LoopChoice::fromKey(settings.value(LoopSettingKeys::Length).toString()));
     setFramesPerSecond(settings.value(LoopSettingKeys::Speed, 4).toInt());
     setDwellMs(settings.value(LoopSettingKeys::Dwell, 1500).toInt());
-    m_timeOnFrames->setChecked(settings.value(LoopSettingKeys::Time, true).toBool());
+    m_controls->setTimeOnFrames(settings.value(LoopSettingKeys::Time, true).toBool());
+    m_controls->setRock(settings.value(LoopSettingKeys::Rock, false).toBool());
+    connectControls();
 
     askSavePath = [](QWidget *parent, const QString &suggested) {
         return QFileDialog::getSaveFileName(parent, QStringLiteral("Save loop as GIF"), suggested,
@@ -59,35 +95,60 @@ LoopView::LoopView(QWidget *parent) : QWidget(parent)
         return QFileDialog::getSaveFileName(parent, QStringLiteral("Save frame as PNG"), suggested,
                                             QStringLiteral("PNG pictures (*.png)"));
     };
-    updatePlayButton();
 }
 
-int LoopView::framesPerSecond() const { return m_speed->value(); }
+void LoopView::connectControls()
+{
+    connect(m_controls, &LoopControls::overviewRequested, this, &LoopView::backRequested);
+    connect(m_controls, &LoopControls::stepRequested, this, &LoopView::step);
+    connect(m_controls, &LoopControls::playToggled, this, [this] { setPlaying(!m_playing); });
+    connect(m_controls, &LoopControls::frameChosen, this, &LoopView::goTo);
+    connect(m_controls, &LoopControls::fullScreenRequested, this, [this] { setFullScreen(!m_fullScreen); });
+    connect(m_controls, &LoopControls::saveLoopRequested, this, &LoopView::onSaveClicked);
+    connect(m_controls, &LoopControls::saveFrameRequested, this, &LoopView::onSaveFrameClicked);
+    connect(m_controls, &LoopControls::framesPerSecondChanged, this, [this](int fps) {
+        m_model.setFramesPerSecond(fps);
+        viewerSettings().setValue(LoopSettingKeys::Speed, fps);
+        if (m_playing && m_current >= 0)
+            m_timer.start(frameDelayMs(m_current));
+    });
+    connect(m_controls, &LoopControls::dwellChanged, this, [this](int ms) {
+        m_model.setDwellMs(ms);
+        viewerSettings().setValue(LoopSettingKeys::Dwell, m_model.dwellMs());
+    });
+    connect(m_controls, &LoopControls::choiceChanged, this, [this](const LoopChoice &choice) {
+        viewerSettings().setValue(LoopSettingKeys::Length, choice.key());
+        m_model.setChoice(choice);
+    });
+    connect(m_controls, &LoopControls::timeOnFramesChanged, this,
+            [](bool on) { viewerSettings().setValue(LoopSettingKeys::Time, on); });
+    connect(m_controls, &LoopControls::rockChanged, this, [this](bool on) {
+        viewerSettings().setValue(LoopSettingKeys::Rock, on);
+        m_direction = 1;
+    });
+}
+
+int LoopView::framesPerSecond() const { return m_controls->framesPerSecond(); }
 
 void LoopView::setFramesPerSecond(int fps)
 {
-    m_speed->setValue(fps);
-    m_model.setFramesPerSecond(m_speed->value());
-    updateSpeedLabel();
-}
-
-void LoopView::updateSpeedLabel()
-{
-    const int fps = m_speed->value();
-    m_speedLabel->setText(fps == 1 ? QStringLiteral("1 frame/s") : QStringLiteral("%1 frames/s").arg(fps));
+    m_controls->setFramesPerSecond(fps);
+    m_model.setFramesPerSecond(m_controls->framesPerSecond());
 }
 
 void LoopView::setDwellMs(int ms)
 {
-    m_dwell->setValue(ms / 1000.0);
+    m_controls->setDwellMs(ms);
     m_model.setDwellMs(ms);
 }
 
-void LoopView::setChoice(const LoopChoice &choice)
+void LoopView::setChoice(const LoopChoice &choice) { m_model.setChoice(m_controls->setChoice(choice)); }
+
+void LoopView::setTimeZone(TimeZoneChoice zone)
 {
-    const int index = m_length->findData(choice.key());
-    m_length->setCurrentIndex(index >= 0 ? index : 1);
-    m_model.setChoice(offeredLoopLengths()[size_t(m_length->currentIndex())].second);
+    m_zone = zone;
+    if (m_current >= 0 && m_current < frameCount())
+        show(m_current);
 }
 
 void LoopView::showEntry(const CollectionEntry &entry, const std::vector<ImageFile> &files)
@@ -105,10 +166,12 @@ void LoopView::clearEntry()
     setPlaying(false);
     m_model.clear();
     m_current = -1;
+    m_direction = 1;
     m_shownPath.clear();
     m_shownWasNewest = false;
     m_canvas->clearFrame();
     m_frameLabel->clear();
+    m_controls->setFrameCount(0);
     m_leftOut->hide();
     m_skipped->hide();
     m_entry = {};
@@ -141,7 +204,7 @@ void LoopView::assemble()
         m_leftOut->setText(QStringLiteral("The newest %1 of %2 pictures: the older ones are left out.")
                                .arg(frameCount())
                                .arg(m_model.fileCount()));
-    m_leftOut->setVisible(leftOut > 0);
+    m_leftOut->setVisible(leftOut > 0 && !m_fullScreen);
 
     // Keep the frame in view; a new picture shows at once when the loop was at its end.
     int index = frameCount() - 1;
@@ -153,6 +216,7 @@ void LoopView::assemble()
     }
     const bool first = m_shownPath.isEmpty();
     m_current = -1;
+    m_controls->setFrameCount(frameCount());
     if (frameCount() == 0) {
         m_timer.stop();
         m_shownPath.clear();
@@ -168,14 +232,14 @@ void LoopView::assemble()
 void LoopView::show(int index)
 {
     m_current = index;
-    m_shownPath = frameFile(index).path;
+    const ImageFile &file = frameFile(index);
+    m_shownPath = file.path;
     m_shownWasNewest = index == frameCount() - 1;
     m_canvas->setFrame(m_model.frameImage(index));
-    const ImageFile &file = frameFile(index);
-    m_frameLabel->setText(QStringLiteral("Frame %1 of %2  ·  stored %3  ·  %4")
-                              .arg(index + 1)
-                              .arg(frameCount())
-                              .arg(QLocale().toString(file.written, QLocale::ShortFormat), file.name));
+    const QString time = timeText(file.time(), m_zone);
+    m_frameLabel->setText(
+        QStringLiteral("Frame %1 of %2  ·  %3  ·  %4").arg(index + 1).arg(frameCount()).arg(time, file.name));
+    m_controls->setCurrentFrame(index, time);
     if (m_playing)
         m_timer.start(frameDelayMs(index));
     emit frameShown(index);
@@ -183,14 +247,17 @@ void LoopView::show(int index)
 
 void LoopView::advance()
 {
-    if (frameCount() > 0)
-        show((m_current + 1) % frameCount());
+    if (frameCount() == 0)
+        return;
+    const PlayStep next = nextFrame(m_current, frameCount(), m_direction, m_controls->rock());
+    m_direction = next.direction;
+    show(next.index);
 }
 
 void LoopView::setPlaying(bool playing)
 {
     m_playing = playing;
-    updatePlayButton();
+    m_controls->setPlaying(playing);
     if (!playing)
         m_timer.stop();
     else if (m_current >= 0)
@@ -204,16 +271,37 @@ void LoopView::step(int by)
         show(((m_current + by) % frameCount() + frameCount()) % frameCount());
 }
 
-void LoopView::updatePlayButton() { m_play->setText(m_playing ? QStringLiteral("Pause") : QStringLiteral("Play")); }
+void LoopView::goTo(int index)
+{
+    setPlaying(false);
+    if (frameCount() > 0)
+        show(qBound(0, index, frameCount() - 1));
+}
+
+void LoopView::setFullScreen(bool on)
+{
+    if (on == m_fullScreen)
+        return;
+    m_fullScreen = on;
+    m_title->setVisible(!on);
+    m_infoRow->setVisible(!on);
+    m_controls->setTimelineOnly(on);
+    emit fullScreenChanged(on);
+}
+
+QImage LoopView::exportFrame(int index) const
+{
+    const QImage image = m_model.ownSizeFrame(index);
+    if (!m_controls->timeOnFrames())
+        return image;
+    return withTimeLabel(image, timeText(frameFile(index).time(), m_zone));
+}
 
 bool LoopView::saveLoop(const QString &path)
 {
     std::vector<LoopFrame> frames;
-    for (int i = 0; i < frameCount(); ++i) {
-        const QImage &image = m_model.frameImage(i);
-        frames.push_back(
-            {m_timeOnFrames->isChecked() ? withTimeLabel(image, frameFile(i).written) : image, frameDelayMs(i)});
-    }
+    for (int i = 0; i < frameCount(); ++i)
+        frames.push_back({exportFrame(i), frameDelayMs(i)});
     QString error;
     if (!saveLoopGif(path, frames, &error)) {
         emit message(error);
@@ -240,8 +328,7 @@ void LoopView::onSaveClicked()
 
 bool LoopView::saveFrame(const QString &path)
 {
-    const QImage &image = m_model.frameImage(m_current);
-    const QImage frame = m_timeOnFrames->isChecked() ? withTimeLabel(image, frameFile(m_current).written) : image;
+    const QImage frame = exportFrame(m_current);
     const QString shown = QDir::toNativeSeparators(path);
     const QString reason = writeFileSafely(path, [&frame](QIODevice &file) { return frame.save(&file, "PNG"); });
     if (!reason.isEmpty()) {
@@ -272,13 +359,21 @@ void LoopView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Space: setPlaying(!m_playing); return;
     case Qt::Key_Left: step(-1); return;
     case Qt::Key_Right: step(1); return;
+    case Qt::Key_Home: goTo(0); return;
+    case Qt::Key_End: goTo(frameCount() - 1); return;
     case Qt::Key_Up: setFramesPerSecond(framesPerSecond() + 1); return;
     case Qt::Key_Down: setFramesPerSecond(framesPerSecond() - 1); return;
     case Qt::Key_Plus:
     case Qt::Key_Equal: m_canvas->zoomBy(1.25, about); return;
     case Qt::Key_Minus: m_canvas->zoomBy(1 / 1.25, about); return;
     case Qt::Key_0: m_canvas->fit(); return;
-    case Qt::Key_Escape: emit backRequested(); return;
+    case Qt::Key_F11: setFullScreen(!m_fullScreen); return;
+    case Qt::Key_Escape:
+        if (m_fullScreen)
+            setFullScreen(false);
+        else
+            emit backRequested();
+        return;
     default: QWidget::keyPressEvent(event);
     }
 }

@@ -8,10 +8,6 @@
 
 namespace stormtap::viewer {
 
-namespace {
-constexpr int SmallestTileWidth = 210;
-} // namespace
-
 OverviewView::OverviewView(CollectionModel *model, QWidget *parent) : QListView(parent), m_model(model)
 {
     setObjectName(QStringLiteral("overviewGrid"));
@@ -72,7 +68,7 @@ void OverviewView::showEvent(QShowEvent *event)
 void OverviewView::layoutTiles()
 {
     const int width = viewport()->width();
-    const int columns = qMax(1, width / SmallestTileWidth);
+    const int columns = qMax(1, width / m_tileWidth);
     // A row as wide as the viewport wraps its last tile: leave it a pixel.
     const QSize tile = TileDelegate::tileSize(qMax(SmallestTileWidth / 2, (width - 1) / columns), QFontMetrics(font()));
     if (tile == gridSize())
@@ -85,6 +81,25 @@ void OverviewView::layoutTiles()
         m_model->setPictureSize(pictureSize());
     else
         m_rescale.start();
+}
+
+void OverviewView::setTileWidth(int width)
+{
+    width = qBound(SmallestTileWidth, width, LargestTileWidth);
+    if (width == m_tileWidth)
+        return;
+    m_tileWidth = width;
+    layoutTiles();
+    scheduleVisibleRows();
+    scrollTo(currentIndex());
+}
+
+void OverviewView::growTiles(int steps)
+{
+    double width = m_tileWidth;
+    for (int i = 0; i < qAbs(steps); ++i)
+        width = steps > 0 ? width * 1.25 : width / 1.25;
+    setTileWidth(int(width + 0.5));
 }
 
 void OverviewView::resizeEvent(QResizeEvent *event)

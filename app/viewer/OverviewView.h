@@ -18,6 +18,15 @@ public:
     // The picture area of a tile for the current width.
     QSize pictureSize() const;
 
+    // The width tiles are laid out at (they stretch to fill a row), from
+    // SmallestTileWidth to LargestTileWidth; one step is a quarter more or less.
+    int tileWidth() const { return m_tileWidth; }
+    void setTileWidth(int width);
+    void growTiles(int steps);
+    static constexpr int SmallestTileWidth = 100;
+    static constexpr int LargestTileWidth = 640;
+    static constexpr int DefaultTileWidth = 210;
+
 signals:
     void openRequested(int row);
 
@@ -33,6 +42,7 @@ private:
     void scheduleVisibleRows() { m_visibleCheck.start(); }
 
     CollectionModel *m_model;
+    int m_tileWidth = DefaultTileWidth;
     QTimer m_rescale; // waits for the end of a resize before pictures are scaled anew
     QTimer m_visibleCheck;
 };

@@ -19,10 +19,17 @@ PictureLoader::~PictureLoader()
     m_pool.waitForDone();
 }
 
-void PictureLoader::load(quint64 ticket, const QString &path, QSize fitInto)
+void PictureLoader::load(quint64 ticket, const QString &path, QSize fitInto) { start(ticket, path, fitInto, 0); }
+
+void PictureLoader::loadFrame(quint64 ticket, const QString &path, QSize fitInto)
 {
-    m_pool.start([this, ticket, path, fitInto] {
-        Picture picture = decodePicture(path, fitInto);
+    start(ticket, path, fitInto, LargestOwnSizeFrame);
+}
+
+void PictureLoader::start(quint64 ticket, const QString &path, QSize fitInto, qint64 ownSizeUpTo)
+{
+    m_pool.start([this, ticket, path, fitInto, ownSizeUpTo] {
+        Picture picture = decodeFrame(path, fitInto, ownSizeUpTo);
         QMetaObject::invokeMethod(
             this, [this, ticket, picture = std::move(picture)] { emit loaded(ticket, picture); }, Qt::QueuedConnection);
     });

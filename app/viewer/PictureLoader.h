@@ -17,6 +17,8 @@ public:
     ~PictureLoader() override;
 
     void load(quint64 ticket, const QString &path, QSize fitInto = QSize());
+    // As a loop's frame (decodeFrame): at its own size when it is not large.
+    void loadFrame(quint64 ticket, const QString &path, QSize fitInto);
 
     // Drops the requests that have not started yet.
     void cancelPending();
@@ -25,6 +27,8 @@ signals:
     void loaded(quint64 ticket, const stormtap::viewer::Picture &picture);
 
 private:
+    void start(quint64 ticket, const QString &path, QSize fitInto, qint64 ownSizeUpTo);
+
     QThreadPool m_pool;
 };
 

@@ -115,26 +115,40 @@ private:
 
 } // namespace
 
-ScaledGif readScaledGif(const QByteArray &bytes, QSize (*sizeFor)(QSize, QSize), QSize fitInto)
-{
-    ScaledGif result;
-    Input input{&bytes};
-    int code = 0;
-    GifFileType *gif = DGifOpen(&input, readInput, &code);
-    const auto fail = [&result](int error) {
-        result.cutShort = meansCutShort(error);
-        if (!result.cutShort)
-            result.error = QLatin1String(GifErrorString(error));
-        return result;
-    };
-    if (!gif)
-        return fail(code);
-    const auto close = [gif] {
-        int ignored = 0;
-        DGifCloseFile(gif, &ignored);
-    };
+namespace {
 
+// giflib opened on bytes, walked to the first frame's descriptor.
+struct FirstFrame {
+    GifFileType *gif = nullptr;
     int transparent = NO_TRANSPARENT_COLOR;
+    const ColorMapObject *map = nullptr;
+    bool cutShort = false;
+    QString error;
+
+    ~FirstFrame()
+    {
+        int ignored = 0;
+        if (gif)
+            DGifCloseFile(gif, &ignored);
+    }
+    bool ok() const { return gif && map && error.isEmpty() && !cutShort; }
+    QSize canvas() const { return QSize(gif->SWidth, gif->SHeight); }
+
+    void fail(int code)
+    {
+        cutShort = meansCutShort(code);
+        if (!cutShort)
+            error = QLatin1String(GifErrorString(code));
+    }
+};
+
+void openFirstFrame(FirstFrame &first, Input &input)
+{
+    int code = 0;
+    first.gif = DGifOpen(&input, readInput, &code);
+    if (!first.gif)
+        return first.fail(code);
+    GifFileType *gif = first.gif;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif, &type) != GIF_OK)
@@ -147,65 +161,138 @@ ScaledGif readScaledGif(const QByteArray &bytes, QSize (*sizeFor)(QSize, QSize),
             if (function == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
                 GraphicsControlBlock control{};
                 if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
-                    transparent = control.TransparentColor;
+                    first.transparent = control.TransparentColor;
             }
             while (block) {
-                if (DGifGetExtensionNext(gif, &block) != GIF_OK) {
-                    const int error = gif->Error;
-                    close();
-                    return fail(error);
-                }
+                if (DGifGetExtensionNext(gif, &block) != GIF_OK)
+                    return first.fail(gif->Error);
             }
             continue;
         }
         if (type == TERMINATE_RECORD_TYPE) {
-            close();
-            result.error = QStringLiteral("no picture in it");
-            return result;
+            first.error = QStringLiteral("no picture in it");
+            return;
         }
         if (type != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif) != GIF_OK)
             break;
-
         const GifImageDesc &frame = gif->Image;
-        const ColorMapObject *map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
-        const QSize canvas(gif->SWidth, gif->SHeight);
-        if (!map || canvas.isEmpty() || frame.Width <= 0 || frame.Height <= 0) {
-            close();
-            result.error = map ? QStringLiteral("no size") : QStringLiteral("no colour table");
-            return result;
-        }
-        LineShrinker shrinker(canvas, sizeFor(canvas, fitInto), frame.Interlace);
-        if (!shrinker.ok()) {
-            close();
-            result.error = QStringLiteral("not enough memory");
-            return result;
-        }
-        std::vector<GifByteType> line(size_t(frame.Width));
-        // Interlaced lines come in four passes: every 8th from 0, from 4, every 4th from 2, every 2nd from 1.
-        static const int starts[] = {0, 4, 2, 1};
-        static const int steps[] = {8, 8, 4, 2};
-        const int passes = frame.Interlace ? 4 : 1;
-        for (int pass = 0; pass < passes; ++pass) {
-            const int start = frame.Interlace ? starts[pass] : 0;
-            const int step = frame.Interlace ? steps[pass] : 1;
-            for (int y = start; y < frame.Height; y += step) {
-                if (DGifGetLine(gif, line.data(), frame.Width) != GIF_OK) {
-                    const int error = gif->Error;
-                    close();
-                    return fail(error);
-                }
-                const int canvasY = frame.Top + y;
-                if (canvasY >= 0 && canvasY < canvas.height())
-                    shrinker.addLine(canvasY, frame.Left, line.data(), frame.Width, *map, transparent);
+        first.map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+        if (!first.map)
+            first.error = QStringLiteral("no colour table");
+        else if (first.canvas().isEmpty() || frame.Width <= 0 || frame.Height <= 0)
+            first.error = QStringLiteral("no size");
+        return;
+    }
+    first.fail(gif->Error);
+}
+
+// Hands each line of the first frame, in canvas rows, to `take`; false when the data ends early.
+template <typename Take> bool readLines(FirstFrame &first, Take take)
+{
+    GifFileType *gif = first.gif;
+    const GifImageDesc &frame = gif->Image;
+    std::vector<GifByteType> line(size_t(frame.Width));
+    // Interlaced lines come in four passes: every 8th from 0, from 4, every 4th from 2, every 2nd from 1.
+    static const int starts[] = {0, 4, 2, 1};
+    static const int steps[] = {8, 8, 4, 2};
+    const int passes = frame.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int start = frame.Interlace ? starts[pass] : 0;
+        const int step = frame.Interlace ? steps[pass] : 1;
+        for (int y = start; y < frame.Height; y += step) {
+            if (DGifGetLine(gif, line.data(), frame.Width) != GIF_OK) {
+                first.fail(gif->Error);
+                return false;
             }
+            const int canvasY = frame.Top + y;
+            if (canvasY >= 0 && canvasY < gif->SHeight)
+                take(canvasY, frame.Left, line.data(), frame.Width);
         }
-        close();
-        result.image = shrinker.finish();
+    }
+    return true;
+}
+
+} // namespace
+
+ScaledGif readScaledGif(const QByteArray &bytes, QSize (*sizeFor)(QSize, QSize), QSize fitInto)
+{
+    ScaledGif result;
+    Input input{&bytes};
+    FirstFrame first;
+    openFirstFrame(first, input);
+    if (!first.ok()) {
+        result.cutShort = first.cutShort;
+        result.error = first.error;
         return result;
     }
-    const int error = gif->Error;
-    close();
-    return fail(error);
+    LineShrinker shrinker(first.canvas(), sizeFor(first.canvas(), fitInto), first.gif->Image.Interlace);
+    if (!shrinker.ok()) {
+        result.error = QStringLiteral("not enough memory");
+        return result;
+    }
+    const bool whole = readLines(first, [&](int y, int left, const GifByteType *line, int count) {
+        shrinker.addLine(y, left, line, count, *first.map, first.transparent);
+    });
+    result.cutShort = first.cutShort;
+    result.error = first.error;
+    if (whole)
+        result.image = shrinker.finish();
+    return result;
+}
+
+QSize gifCanvasSize(const QByteArray &bytes)
+{
+    if (bytes.size() < 10)
+        return QSize();
+    const auto byte = [&bytes](int at) { return int(quint8(bytes[at])); };
+    return QSize(byte(6) | byte(7) << 8, byte(8) | byte(9) << 8);
+}
+
+ScaledGif readIndexedGif(const QByteArray &bytes)
+{
+    ScaledGif result;
+    Input input{&bytes};
+    FirstFrame first;
+    openFirstFrame(first, input);
+    if (!first.ok()) {
+        result.cutShort = first.cutShort;
+        result.error = first.error;
+        return result;
+    }
+    const ColorMapObject &map = *first.map;
+    QImage image(first.canvas(), QImage::Format_Indexed8);
+    if (image.isNull()) {
+        result.error = QStringLiteral("not enough memory");
+        return result;
+    }
+    QVector<QRgb> table;
+    for (int i = 0; i < map.ColorCount; ++i)
+        table.append(qRgb(map.Colors[i].Red, map.Colors[i].Green, map.Colors[i].Blue));
+    // Transparent pixels, and indices past the table, show black as in the tiles; the
+    // canvas around a smaller frame too.
+    int black = first.transparent >= 0 && first.transparent < table.size() ? first.transparent : -1;
+    if (black >= 0)
+        table[black] = qRgb(0, 0, 0);
+    else if (table.size() < 256)
+        black = int(table.size()), table.append(qRgb(0, 0, 0));
+    else
+        black = 0;
+    image.setColorTable(table);
+    image.fill(uint(black));
+    const int colours = int(table.size());
+    const bool whole = readLines(first, [&](int y, int left, const GifByteType *line, int count) {
+        uchar *row = image.scanLine(y);
+        for (int i = 0; i < count; ++i) {
+            const int x = left + i;
+            if (x >= 0 && x < image.width())
+                row[x] = line[i] < colours ? line[i] : uchar(black);
+        }
+    });
+    result.cutShort = first.cutShort;
+    result.error = first.error;
+    if (whole)
+        result.image = image;
+    return result;
 }
 
 } // namespace stormtap::viewer

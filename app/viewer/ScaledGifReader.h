@@ -18,4 +18,11 @@ struct ScaledGif {
 };
 ScaledGif readScaledGif(const QByteArray &bytes, QSize (*sizeFor)(QSize canvas, QSize fitInto), QSize fitInto);
 
+// Decodes the first frame at the canvas's own size in its own colours: an
+// 8-bit picture whose colour table is the frame's (transparent pixels black).
+ScaledGif readIndexedGif(const QByteArray &bytes);
+
+// The canvas size a GIF's header gives, read before anything is decoded.
+QSize gifCanvasSize(const QByteArray &bytes);
+
 } // namespace stormtap::viewer

@@ -3,7 +3,6 @@
 #include "CollectionModel.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QPainter>
 
 namespace stormtap::viewer {
@@ -72,7 +71,7 @@ void TileDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, 
     const int count = index.data(CollectionModel::FileCountRole).toInt();
     const QString when = stored.isValid()
                              ? QStringLiteral("%1  ·  %2 %3")
-                                   .arg(QLocale().toString(stored, QLocale::ShortFormat))
+                                   .arg(timeText(stored, m_zone))
                                    .arg(count)
                                    .arg(count == 1 ? QStringLiteral("picture") : QStringLiteral("pictures"))
                              : QStringLiteral("—");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TimeText.h"
+
 #include <QStyledItemDelegate>
 
 namespace stormtap::viewer {
@@ -15,6 +17,7 @@ public:
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
     void setTileSize(QSize size) { m_tileSize = size; }
+    void setTimeZone(TimeZoneChoice zone) { m_zone = zone; }
 
     // The lines of text below the picture.
     static constexpr int TextLines = 2;
@@ -27,6 +30,7 @@ public:
 
 private:
     QSize m_tileSize{200, 200};
+    TimeZoneChoice m_zone = TimeZoneChoice::Local;
 };
 
 } // namespace stormtap::viewer

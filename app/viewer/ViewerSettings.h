@@ -14,6 +14,12 @@ inline QSettings viewerSettings()
                      QStringLiteral("stormtap-viewer"));
 }
 
+// Where the window's own choices are kept.
+namespace ViewSettingKeys {
+inline const QString TimeZone = QStringLiteral("view/timeZone"); // "utc" or "local"
+inline const QString TileWidth = QStringLiteral("overview/tileWidth");
+} // namespace ViewSettingKeys
+
 // The folders opened last, the newest first.
 QStringList recentFolders();
 void rememberFolder(const QString &folder);

@@ -2,8 +2,12 @@
 
 #include "LoopView.h"
 #include "OverviewView.h"
-
+#include "TileDelegate.h"
 #include "ViewerSettings.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QLineEdit>
 
 #include <QDir>
 #include <QDragEnterEvent>
@@ -11,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -59,9 +64,19 @@ ViewerWindow::ViewerWindow(const CollectionSource &source, QWidget *parent) : QM
     m_summary->setObjectName(QStringLiteral("summaryLabel"));
 
     m_overview = new OverviewView(&m_model, this);
+    m_overview->setTileWidth(
+        viewerSettings().value(ViewSettingKeys::TileWidth, OverviewView::DefaultTileWidth).toInt());
+    m_filter = new QLineEdit(this);
+    m_filter->setObjectName(QStringLiteral("filterField"));
+    m_filter->setPlaceholderText(QStringLiteral("Filter by prefix or name (Ctrl+F)"));
+    m_filter->setClearButtonEnabled(true);
+    m_filter->setMaximumWidth(320);
     auto *overviewPage = new QWidget(this);
     auto *overviewLayout = new QVBoxLayout(overviewPage);
-    overviewLayout->addWidget(m_summary);
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_summary, 1);
+    top->addWidget(m_filter);
+    overviewLayout->addLayout(top);
     overviewLayout->addWidget(m_problem);
     overviewLayout->addWidget(m_overview, 1);
 
@@ -84,7 +99,14 @@ ViewerWindow::ViewerWindow(const CollectionSource &source, QWidget *parent) : QM
 
     m_settle.setSingleShot(true);
     m_settle.setInterval(200);
-    connect(&m_settle, &QTimer::timeout, this, [this] { m_model.refresh(); });
+    connect(&m_settle, &QTimer::timeout, this, &ViewerWindow::checkFolderStillThere);
+    connect(&m_model, &CollectionModel::listingApplied, this, &ViewerWindow::onListing);
+    connect(m_filter, &QLineEdit::textChanged, this, [this](const QString &text) {
+        m_model.setFilter(text);
+        updateSummary();
+        if (m_model.rowCount() > 0)
+            m_overview->setCurrentIndex(m_model.index(0));
+    });
     connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, &ViewerWindow::onDirectoryChanged);
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &ViewerWindow::onDirectoryChanged);
     connect(&m_model, &CollectionModel::brokenPicture, this, [this](const QString &path) {
@@ -92,16 +114,20 @@ ViewerWindow::ViewerWindow(const CollectionSource &source, QWidget *parent) : QM
         if (!m_watcher.files().contains(path))
             m_watcher.addPath(path);
     });
-    connect(&m_model, &CollectionModel::filesChanged, this, [this](int row) {
-        if (m_pages->currentWidget() == m_loop && m_model.entry(row).prefix == m_loop->prefix())
-            m_loop->updateFiles(m_model.files(row));
+    connect(&m_model, &CollectionModel::filesChanged, this, [this](const QString &prefix) {
+        if (m_pages->currentWidget() == m_loop && prefix == m_loop->prefix())
+            m_loop->updateFiles(m_model.filesOfPrefix(prefix));
     });
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, &ViewerWindow::updateSummary);
     connect(m_overview, &OverviewView::openRequested, this, &ViewerWindow::openLoop);
     connect(m_loop, &LoopView::backRequested, this, &ViewerWindow::showOverview);
+    connect(m_loop, &LoopView::fullScreenChanged, this, &ViewerWindow::setLoopFullScreen);
     connect(m_loop, &LoopView::message, this,
             [this](const QString &text) { statusBar()->showMessage(text, MessageMs); });
 
+    setTimeZone(viewerSettings().value(ViewSettingKeys::TimeZone).toString() == QLatin1String("utc")
+                    ? TimeZoneChoice::Utc
+                    : TimeZoneChoice::Local);
     setSource(source);
 }
 
@@ -122,6 +148,50 @@ void ViewerWindow::buildMenu()
     file->addSeparator();
     QAction *quit = file->addAction(QStringLiteral("&Quit"), this, &QWidget::close);
     quit->setShortcut(QKeySequence::Quit);
+
+    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
+    QAction *find = view->addAction(QStringLiteral("&Filter…"), this, [this] {
+        showOverview();
+        m_filter->setFocus();
+        m_filter->selectAll();
+    });
+    find->setObjectName(QStringLiteral("filterAction"));
+    find->setShortcut(QKeySequence::Find);
+    QAction *larger = view->addAction(QStringLiteral("&Larger Tiles"), this, [this] {
+        m_overview->growTiles(1);
+        viewerSettings().setValue(ViewSettingKeys::TileWidth, m_overview->tileWidth());
+    });
+    larger->setObjectName(QStringLiteral("largerTilesAction"));
+    // Ctrl++ is Ctrl+Shift+= on many keyboards: take Ctrl+= too.
+    larger->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    QAction *smaller = view->addAction(QStringLiteral("&Smaller Tiles"), this, [this] {
+        m_overview->growTiles(-1);
+        viewerSettings().setValue(ViewSettingKeys::TileWidth, m_overview->tileWidth());
+    });
+    smaller->setObjectName(QStringLiteral("smallerTilesAction"));
+    smaller->setShortcut(QKeySequence::ZoomOut);
+    view->addSeparator();
+    auto *zones = new QActionGroup(this);
+    m_localTimes =
+        view->addAction(QStringLiteral("&Local Times"), this, [this] { setTimeZone(TimeZoneChoice::Local); });
+    m_localTimes->setObjectName(QStringLiteral("localTimesAction"));
+    m_utcTimes = view->addAction(QStringLiteral("&UTC Times"), this, [this] { setTimeZone(TimeZoneChoice::Utc); });
+    m_utcTimes->setObjectName(QStringLiteral("utcTimesAction"));
+    for (QAction *zone : {m_localTimes, m_utcTimes}) {
+        zone->setCheckable(true);
+        zones->addAction(zone);
+    }
+}
+
+void ViewerWindow::setTimeZone(TimeZoneChoice zone)
+{
+    m_zone = zone;
+    (zone == TimeZoneChoice::Utc ? m_utcTimes : m_localTimes)->setChecked(true);
+    viewerSettings().setValue(ViewSettingKeys::TimeZone,
+                              zone == TimeZoneChoice::Utc ? QStringLiteral("utc") : QStringLiteral("local"));
+    static_cast<TileDelegate *>(m_overview->itemDelegate())->setTimeZone(zone);
+    m_overview->viewport()->update();
+    m_loop->setTimeZone(zone);
 }
 
 void ViewerWindow::fillRecentMenu()
@@ -142,14 +212,64 @@ void ViewerWindow::openFolder(const QString &path)
     setSource(sourceForFolder(folder));
 }
 
+void ViewerWindow::showPictureEntry(const QString &picturePath)
+{
+    m_pendingPicture = picturePath;
+    onListing();
+}
+
+void ViewerWindow::onListing()
+{
+    if (m_pendingPicture.isEmpty())
+        return;
+    const int row = m_model.rowOfFile(m_pendingPicture);
+    if (row < 0)
+        return; // not read yet, or not one of the entries' pictures
+    m_pendingPicture.clear();
+    m_overview->setCurrentIndex(m_model.index(row));
+    m_overview->scrollTo(m_model.index(row), QAbstractItemView::PositionAtCenter);
+}
+
+void ViewerWindow::checkFolderStillThere()
+{
+    const QString directory = m_model.directory();
+    const bool there = !directory.isEmpty() && QFileInfo(directory).isDir();
+    if (m_folderWasThere && !there && !m_folderGone) {
+        // Deleted or moved: its old entries would only mislead.
+        m_folderGone = true;
+        if (m_source.discover)
+            m_model.setSource(m_source);
+        updateSummary();
+    } else if (there && m_folderGone) {
+        m_folderGone = false;
+        updateSummary();
+    }
+    m_folderWasThere = there;
+    m_model.refresh();
+}
+
+void ViewerWindow::setLoopFullScreen(bool on)
+{
+    menuBar()->setVisible(!on);
+    statusBar()->setVisible(!on);
+    if (on) {
+        m_stateBeforeFullScreen = windowState();
+        showFullScreen();
+    } else {
+        setWindowState(m_stateBeforeFullScreen);
+    }
+}
+
 void ViewerWindow::setSource(const CollectionSource &source)
 {
+    m_source = source;
+    m_folderWasThere = !source.directory.isEmpty() && QFileInfo(source.directory).isDir();
+    m_folderGone = false;
     const QString shownFolder = QDir::toNativeSeparators(source.directory);
     setWindowTitle(source.directory.isEmpty() ? QStringLiteral("Stormtap Viewer")
                                               : QStringLiteral("Stormtap Viewer — %1").arg(shownFolder));
     m_problem->setText(source.problem);
     m_problem->setVisible(!source.problem.isEmpty());
-    m_discover = source.discover;
     m_model.setSource(source);
     updateSummary();
     watchDirectory();
@@ -179,14 +299,23 @@ void ViewerWindow::updateSummary()
     const QString folder = QDir::toNativeSeparators(m_model.directory());
     const int entries = m_model.rowCount();
     const QFileInfo directory(m_model.directory());
-    if (directory.isDir() && !directory.isReadable())
+    if (m_folderGone)
+        m_summary->setText(QStringLiteral("%1 is gone: it was deleted or moved. Its pictures show again when it is "
+                                          "back.")
+                               .arg(folder));
+    else if (directory.isDir() && !directory.isReadable())
         m_summary->setText(
             QStringLiteral("%1 cannot be read (no permission): its pictures cannot be shown.").arg(folder));
+    else if (!m_model.filter().isEmpty())
+        m_summary->setText(QStringLiteral("%1 of %2 entries in %3 hold “%4”")
+                               .arg(entries)
+                               .arg(m_model.entryCount())
+                               .arg(folder, m_model.filter()));
     else if (entries == 1)
         m_summary->setText(QStringLiteral("1 entry in %1").arg(folder));
     else if (entries > 1)
         m_summary->setText(QStringLiteral("%1 entries in %2").arg(entries).arg(folder));
-    else if (m_discover)
+    else if (m_source.discover)
         m_summary->setText(
             QStringLiteral("No pictures in %1 yet: they show as soon as Stormtap stores them.").arg(folder));
     else
@@ -241,6 +370,7 @@ void ViewerWindow::openLoop(int row)
 
 void ViewerWindow::showOverview()
 {
+    m_loop->setFullScreen(false);
     m_loop->clearEntry();
     m_pages->setCurrentIndex(0);
     m_overview->setFocus();

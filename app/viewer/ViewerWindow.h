@@ -2,6 +2,7 @@
 
 #include "CollectionModel.h"
 #include "CollectionSource.h"
+#include "TimeText.h"
 
 #include <QFileSystemWatcher>
 #include <QMainWindow>
@@ -9,7 +10,9 @@
 
 #include <functional>
 
+class QAction;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QStackedWidget;
 
@@ -36,6 +39,11 @@ public:
 
     // Shows the folder (or the folder of a picture) and remembers it.
     void openFolder(const QString &path);
+    // Once the folder is read, selects and shows the entry the picture belongs to.
+    void showPictureEntry(const QString &picturePath);
+
+    TimeZoneChoice timeZone() const { return m_zone; }
+    void setTimeZone(TimeZoneChoice zone);
     // How a folder becomes a collection; the program reads GLAVEN.CFG and
     // SITES.DAT here, a test may leave it at finding the entries in the folder.
     std::function<CollectionSource(const QString &folder)> sourceForFolder;
@@ -56,6 +64,9 @@ private:
     void updateSummary();
     void watchDirectory();
     void onDirectoryChanged();
+    void checkFolderStillThere();
+    void onListing();
+    void setLoopFullScreen(bool on);
 
     CollectionModel m_model;
     QFileSystemWatcher m_watcher;
@@ -65,8 +76,16 @@ private:
     LoopView *m_loop;
     QLabel *m_problem;
     QLabel *m_summary;
+    QLineEdit *m_filter;
     QMenu *m_recent = nullptr;
-    bool m_discover = false;
+    QAction *m_utcTimes = nullptr;
+    QAction *m_localTimes = nullptr;
+    CollectionSource m_source;
+    TimeZoneChoice m_zone = TimeZoneChoice::Local;
+    QString m_pendingPicture; // the picture whose entry is shown once the folder is read
+    bool m_folderWasThere = false;
+    bool m_folderGone = false;
+    Qt::WindowStates m_stateBeforeFullScreen;
 };
 
 } // namespace stormtap::viewer

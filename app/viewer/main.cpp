@@ -22,19 +22,28 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Shows Stormtap's radar pictures: the newest of each fetch-list entry, and each entry's loop.\n"
-                       "Without FOLDER it shows the image directory set up in Stormtap's GLAVEN.CFG,\n"
+                       "Without PATH it shows the image directory set up in Stormtap's GLAVEN.CFG,\n"
                        "or else the folder opened last (File > Open Folder)."));
     parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("FOLDER"), QStringLiteral("A folder of pictures to show instead."));
+    parser.addPositionalArgument(QStringLiteral("PATH"),
+                                 QStringLiteral("A folder of pictures to show instead, or a picture: its folder is "
+                                                "shown with the picture's entry selected."));
     parser.process(app);
     const QStringList arguments = parser.positionalArguments();
     if (arguments.size() > 1) {
-        std::fprintf(stderr, "stormtap-viewer: name at most one folder\n");
+        std::fprintf(stderr, "stormtap-viewer: name at most one folder or picture\n");
         return 2;
+    }
+    // A picture stands for its folder (a file manager's "Open with" passes one).
+    QString folder = arguments.value(0);
+    QString picture;
+    if (QFileInfo(folder).isFile()) {
+        picture = QFileInfo(folder).absoluteFilePath();
+        folder = QFileInfo(folder).absolutePath();
     }
 
     const QString programDirectory = QCoreApplication::applicationDirPath();
-    auto source = stormtap::viewer::findCollection(programDirectory, arguments.value(0));
+    auto source = stormtap::viewer::findCollection(programDirectory, folder);
     // Started from the menu before Stormtap was set up: the folder opened last time.
     const QString last = stormtap::viewer::lastFolder();
     if (arguments.isEmpty() && source.directory.isEmpty() && !last.isEmpty() && QFileInfo(last).isDir())
@@ -43,6 +52,8 @@ int main(int argc, char *argv[])
     window.sourceForFolder = [programDirectory](const QString &folder) {
         return stormtap::viewer::findCollection(programDirectory, folder);
     };
+    if (!picture.isEmpty())
+        window.showPictureEntry(picture);
     window.show();
     return app.exec();
 }

@@ -14,6 +14,8 @@ private slots:
     void namesReadBackAsWritten();
     void wholePictures_data();
     void wholePictures();
+    void archiveNameTimes_data();
+    void archiveNameTimes();
 };
 
 void TestPictureNames::namesReadBackAsWritten_data()
@@ -77,6 +79,48 @@ void TestPictureNames::wholePictures()
     QCOMPARE(storedSignatureStart(bytes), storedFrom);
     QCOMPARE(hasGifHeader(bytes), gifHeader);
     QCOMPARE(endsWithTrailer(bytes), trailer);
+}
+
+void TestPictureNames::archiveNameTimes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("time"); // ISO in UTC, empty for no archive name
+    QTest::newRow("a GIF") << "KOKX_20261213_010812.gif" << "KOKX" << "2026-12-13T01:08:12Z";
+    QTest::newRow("a PNG") << "KOKX_20261213_010812.png" << "KOKX" << "2026-12-13T01:08:12Z";
+    QTest::newRow("a taken name") << "KOKX_20261213_010812-2.gif" << "KOKX" << "2026-12-13T01:08:12Z";
+    QTest::newRow("a long prefix") << "KENXanb_20260101_000000-13.gif" << "KENXanb" << "2026-01-01T00:00:00Z";
+    QTest::newRow("leap day") << "KOKX_20280229_235959.gif" << "KOKX" << "2028-02-29T23:59:59Z";
+    QTest::newRow("no such day") << "KOKX_20270229_120000.gif" << "KOKX" << "";
+    QTest::newRow("no such hour") << "KOKX_20261213_250000.gif" << "KOKX" << "";
+    QTest::newRow("a leap second") << "KOKX_20261231_235960.gif" << "KOKX" << "";
+    QTest::newRow("another prefix") << "KOKX_20261213_010812.gif" << "KENX" << "";
+    QTest::newRow("a shorter prefix") << "KOKX_20261213_010812.gif" << "KOK" << "";
+    QTest::newRow("a time-stamp name") << "KOKX_0108.gif" << "KOKX" << "";
+    QTest::newRow("a sequential name") << "KOKX1.gif" << "KOKX" << "";
+    QTest::newRow("no extension") << "KOKX_20261213_010812" << "KOKX" << "";
+    QTest::newRow("another extension") << "KOKX_20261213_010812.jpg" << "KOKX" << "";
+    QTest::newRow("upper-case extension") << "KOKX_20261213_010812.GIF" << "KOKX" << "";
+    QTest::newRow("-1 is never made") << "KOKX_20261213_010812-1.gif" << "KOKX" << "";
+    QTest::newRow("a leading zero") << "KOKX_20261213_010812-02.gif" << "KOKX" << "";
+    QTest::newRow("a sign") << "KOKX_20261213_010812-+2.gif" << "KOKX" << "";
+    QTest::newRow("letters for digits") << "KOKX_2026121a_010812.gif" << "KOKX" << "";
+    QTest::newRow("a dash for the underscore") << "KOKX_20261213-010812.gif" << "KOKX" << "";
+    QTest::newRow("one digit short") << "KOKX_20261213_01081.gif" << "KOKX" << "";
+    QTest::newRow("empty prefix") << "_20261213_010812.gif" << "" << "";
+}
+
+void TestPictureNames::archiveNameTimes()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, prefix);
+    QFETCH(QString, time);
+    const QDateTime read = archiveNameDateTime(prefix, name);
+    QCOMPARE(read.isValid(), !time.isEmpty());
+    if (read.isValid()) {
+        QCOMPARE(read.timeSpec(), Qt::UTC);
+        QCOMPARE(read.toString(Qt::ISODate), time);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPictureNames)

@@ -84,9 +84,20 @@ void TestEntryFiles::filesOnDisk_data()
     QTest::newRow("same time: by number") << Layout{{"KENX3.gif", 1}, {"KENX1.gif", 1}, {"KENX2.gif", 1}}
                                           << QStringList{"KENX1.gif", "KENX2.gif", "KENX3.gif"};
     QTest::newRow("foreign files are left out")
-        << Layout{{"KENX1.gif", 1}, {"KENXanb1.gif", 2}, {"KENX1.png", 3}, {"notes.txt", 4},
+        << Layout{{"KENX1.gif", 1}, {"KENXanb1.gif", 2}, {"KENX1.jpg", 3}, {"notes.txt", 4},
                   {"KENX0.gif", 5}, {"KENX10.gif", 6},   {"KOKX1.gif", 7}, {"KENX.gif", 8}}
         << QStringList{"KENX1.gif"};
+    QTest::newRow("PNG pictures beside GIF ones") << Layout{{"KENX_0812.png", 1}, {"KENX2.gif", 2}, {"KENX3.png", 3}}
+                                                  << QStringList{"KENX_0812.png", "KENX2.gif", "KENX3.png"};
+    // A copy that did not keep the files' times: the names still tell the order.
+    QTest::newRow("archive names by their own time")
+        << Layout{{"KENX_20261213_010812.gif", 1}, {"KENX_20261212_235900.png", 2}, {"KENX_20261213_000000.gif", 3}}
+        << QStringList{"KENX_20261212_235900.png", "KENX_20261213_000000.gif", "KENX_20261213_010812.gif"};
+    QTest::newRow("a taken archive name after the first")
+        << Layout{{"KENX_20261213_010812-2.gif", 1},
+                  {"KENX_20261213_010812-10.gif", 1},
+                  {"KENX_20261213_010812.gif", 1}}
+        << QStringList{"KENX_20261213_010812.gif", "KENX_20261213_010812-2.gif", "KENX_20261213_010812-10.gif"};
 }
 
 void TestEntryFiles::filesOnDisk()
@@ -107,7 +118,9 @@ void TestEntryFiles::filesOnDisk()
     }
     QCOMPARE(names, expected);
     for (size_t i = 1; i < files.size(); ++i)
-        QVERIFY(files[i - 1].written <= files[i].written);
+        QVERIFY(files[i - 1].time() <= files[i].time());
+    for (const ImageFile &file : files)
+        QCOMPARE(file.nameTime.isValid(), file.name.size() > 20); // only archive names carry a time
 }
 
 void TestEntryFiles::missingFolderHasNoFiles()
@@ -123,11 +136,13 @@ void TestEntryFiles::prefixesAreDiscovered()
     // KL_1232 reads as a time stamp of KL, not as file 2 of KL_123; KFFC_07 has
     // no time of four characters, so it is file 7 of KFFC_0; KENXanbv is longer
     // than any prefix.
+    // Archive names give their prefix, a dash in it or a taken name's "-N" after it.
     for (const char *name : {"KENX1.gif", "KENX2.gif", "KENXanb9.gif", "KOKX_0812.gif", "KFFC_07.gif", "notes.txt",
-                             "picture.gif", "KENX0.gif", "KL_1232.gif", "KENXanbv1.gif"})
+                             "picture.gif", "KENX0.gif", "KL_1232.gif", "KENXanbv1.gif", "KHGX_20261213_010812-2.png",
+                             "K-BX_20261213_010812.gif", "KAMX1.png"})
         QVERIFY(writeFile(dir.filePath(QLatin1String(name)), "GIF87a"));
     QCOMPARE(discoverPrefixes(listImageDirectory(dir.path())),
-             (QStringList{"KENX", "KENXanb", "KFFC_0", "KL", "KOKX"}));
+             (QStringList{"K-BX", "KAMX", "KENX", "KENXanb", "KFFC_0", "KHGX", "KL", "KOKX"}));
 }
 
 QTEST_GUILESS_MAIN(TestEntryFiles)

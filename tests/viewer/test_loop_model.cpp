@@ -1,5 +1,6 @@
 #include "LoopChoice.h"
 #include "LoopModel.h"
+#include "LoopPlayback.h"
 #include "Pictures.h"
 
 #include <QSet>
@@ -15,7 +16,7 @@ std::vector<ImageFile> filesNamed(const QStringList &names)
 {
     std::vector<ImageFile> files;
     for (int i = 0; i < names.size(); ++i)
-        files.push_back({QStringLiteral("/images/") + names[i], names[i], baseTime().addSecs(60 * i), 1000});
+        files.push_back({QStringLiteral("/images/") + names[i], names[i], baseTime().addSecs(60 * i), 1000, {}});
     return files;
 }
 
@@ -45,6 +46,8 @@ private slots:
     void choiceIsKeptAsText_data();
     void choiceIsKeptAsText();
     void brokenPicturesDoNotShortenTheLoop();
+    void playingOrder_data();
+    void playingOrder();
 };
 
 void TestLoopModel::selection_data()
@@ -140,7 +143,7 @@ void TestLoopModel::brokenPicturesDoNotShortenTheLoop()
         if (i == 20)
             bytes = "<html>Not found</html>";
         writeFileAt(dir.filePath(name), bytes, baseTime().addSecs(60 * i));
-        files.push_back({dir.filePath(name), name, baseTime().addSecs(60 * i), bytes.size()});
+        files.push_back({dir.filePath(name), name, baseTime().addSecs(60 * i), bytes.size(), {}});
     }
     LoopModel model;
     model.setPictureSize(QSize(80, 60));
@@ -152,8 +155,34 @@ void TestLoopModel::brokenPicturesDoNotShortenTheLoop()
     QCOMPARE(model.frameFile(29).name, QStringLiteral("KOKX_1233.gif"));
     QCOMPARE(model.skipped(), (QStringList{"KOKX_1220.gif (not a GIF)", "KOKX_1234.gif (cut short)"}));
     QCOMPARE(model.leftOut(), 3);
-    // Decoded at the size asked, not the pictures' own.
-    QCOMPARE(model.frameImage(0).size(), QSize(80, 60));
+    // Kept at the pictures' own size in their own colours, whatever size they are drawn at.
+    QCOMPARE(model.frameImage(0).size(), QSize(40, 30));
+    QCOMPARE(model.frameImage(0).format(), QImage::Format_Indexed8);
+}
+
+void TestLoopModel::playingOrder_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("rock");
+    QTest::addColumn<QList<int>>("order"); // from frame 0, going forward
+    QTest::newRow("round and round") << 3 << false << QList<int>{1, 2, 0, 1, 2, 0};
+    QTest::newRow("rocking turns at both ends") << 4 << true << QList<int>{1, 2, 3, 2, 1, 0, 1, 2};
+    QTest::newRow("rocking two frames") << 2 << true << QList<int>{1, 0, 1, 0};
+    QTest::newRow("one frame stays") << 1 << true << QList<int>{0, 0};
+}
+
+void TestLoopModel::playingOrder()
+{
+    QFETCH(int, count);
+    QFETCH(bool, rock);
+    QFETCH(QList<int>, order);
+    PlayStep at{0, 1};
+    QList<int> played;
+    for (int i = 0; i < order.size(); ++i) {
+        at = nextFrame(at.index, count, at.direction, rock);
+        played << at.index;
+    }
+    QCOMPARE(played, order);
 }
 
 QTEST_MAIN(TestLoopModel)

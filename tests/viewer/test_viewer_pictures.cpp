@@ -24,6 +24,7 @@ private slots:
     void largeCanvasIsScaledWhileDecoding();
     void savedLoopReadsBack_data();
     void savedLoopReadsBack();
+    void pngPicturesAreShown();
     void emptyLoopIsRefused();
     void saveIntoMissingFolderSaysWhy();
 };
@@ -37,7 +38,7 @@ void TestViewerPictures::brokenPicturesSayWhy_data()
     QTest::newRow("cut short in the pixels") << good.left(good.size() / 2) << "cut short";
     QTest::newRow("cut short before the trailer") << good.chopped(1) << "cut short";
     QTest::newRow("only the signature") << QByteArray("GIF87a") << "cut short";
-    QTest::newRow("a PNG") << QByteArray("\x89PNG\r\n\x1a\n0000", 12) << "not a GIF";
+    QTest::newRow("a PNG cut after its signature") << QByteArray("\x89PNG\r\n\x1a\n0000", 12) << "cut short";
     QTest::newRow("an HTML page") << QByteArray("<html>GIF87a</html>") << "not a GIF";
     QTest::newRow("empty file") << QByteArray() << "empty";
     const QByteArray busy = busyGifPicture();
@@ -169,6 +170,29 @@ void TestViewerPictures::savedLoopReadsBack()
         QCOMPARE(reader.nextImageDelay(), delays[i]); // Qt tells the delay of the frame just read
         QCOMPARE(QColor(frame.pixel(30, 20)), QColor::fromHsv(i * 36, 255, 255).toRgb());
     }
+}
+
+void TestViewerPictures::pngPicturesAreShown()
+{
+    QImage source(120, 90, QImage::Format_RGB32);
+    source.fill(Qt::darkGreen);
+    source.setPixel(7, 5, qRgb(253, 0, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    QVERIFY(buffer.open(QIODevice::WriteOnly) && source.save(&buffer, "PNG"));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("KENX_20261213_010812.png"));
+    QVERIFY(writeFile(path, png));
+
+    // A tile's picture, scaled to fit; a loop's frame at its own size in 8 bits.
+    QCOMPARE(decodePicture(path, QSize(60, 60)).image.size(), QSize(60, 45));
+    const Picture frame = decodeFrame(path, QSize(60, 60));
+    QVERIFY(frame.ownSize);
+    QCOMPARE(frame.image.format(), QImage::Format_Indexed8);
+    QCOMPARE(frame.image.convertToFormat(QImage::Format_RGB32), source);
+
+    QVERIFY(writeFile(path, png.left(png.size() - 20)));
+    QCOMPARE(decodePicture(path).problem, QStringLiteral("cut short"));
 }
 
 void TestViewerPictures::emptyLoopIsRefused()

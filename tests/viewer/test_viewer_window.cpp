@@ -7,11 +7,17 @@
 #include "ViewerSettings.h"
 #include "ViewerWindow.h"
 
+#include "LoopControls.h"
+#include "TimeText.h"
+
 #include <QCheckBox>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPushButton>
+#include <QSlider>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -66,6 +72,18 @@ private slots:
     void frameIsSavedAsPng();
     void problemOnTheWayIsShown();
     void folderMadeLaterIsShown();
+    void timelineAndKeysLandOnTheirFrame();
+    void rockingPlaysForwardThenBack();
+    void fullScreenIsLeftWithEscape();
+    void framesSurviveAResizeWithoutDecoding();
+    void timesSayTheirZone();
+    void tileSizeChangesAndIsRemembered();
+    void filterNarrowsTheTiles_data();
+    void filterNarrowsTheTiles();
+    void pictureNamedOnStartShowsItsEntry();
+    void labelsShowHiddenCharactersEscaped_data();
+    void labelsShowHiddenCharactersEscaped();
+    void deletedFolderIsSaid();
 
 private:
     void write(const QString &name, const QByteArray &bytes, int minutes)
@@ -411,7 +429,10 @@ void TestViewerWindow::loopIsSavedAsAnimatedGif_data()
 void TestViewerWindow::loopIsSavedAsAnimatedGif()
 {
     QFETCH(bool, timeOnFrames);
-    write(QStringLiteral("KENX3.gif"), gifPicture(Qt::blue), 3);
+    // Large enough for the time's band to leave the middle free.
+    write(QStringLiteral("KENX1.gif"), gifPicture(Qt::red, QSize(400, 300)), 1);
+    write(QStringLiteral("KENX2.gif"), gifPicture(Qt::green, QSize(400, 300)), 2);
+    write(QStringLiteral("KENX3.gif"), gifPicture(Qt::blue, QSize(400, 300)), 3);
     startWindow();
     openLoopOf(0);
     LoopView *loop = m_window->loop();
@@ -623,6 +644,7 @@ void TestViewerWindow::saveFailureIsShown()
 
 void TestViewerWindow::frameIsSavedAsPng()
 {
+    write(QStringLiteral("KENX1.gif"), gifPicture(Qt::red, QSize(400, 300)), 1);
     startWindow();
     openLoopOf(0);
     LoopView *loop = m_window->loop();
@@ -644,6 +666,12 @@ void TestViewerWindow::frameIsSavedAsPng()
     const QImage frame = reader.read();
     QCOMPARE(frame.size(), loop->model()->frameImage(0).size());
     QCOMPARE(QColor(frame.pixel(frame.width() / 2, frame.height() / 3)), QColor(Qt::red));
+
+    // Without the time: the picture itself, pixel for pixel at its own size.
+    find<QCheckBox>(QStringLiteral("timeOnFramesBox"))->click();
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("saveFrameButton")), Qt::LeftButton);
+    const QImage source(m_images->filePath(QStringLiteral("KENX1.gif")));
+    QCOMPARE(QImage(path).convertToFormat(QImage::Format_RGB32), source.convertToFormat(QImage::Format_RGB32));
 
     m_window->loop()->askFramePath = [&](QWidget *, const QString &) { return out.filePath("gone/frame.png"); };
     QTest::mouseClick(find<QPushButton>(QStringLiteral("saveFrameButton")), Qt::LeftButton);
@@ -680,6 +708,243 @@ void TestViewerWindow::folderMadeLaterIsShown()
     QTRY_VERIFY(!tile(0).data(CollectionModel::PictureRole).value<QImage>().isNull());
     QCOMPARE(find<QLabel>(QStringLiteral("summaryLabel"))->text(),
              QStringLiteral("1 entry in %1").arg(QDir::toNativeSeparators(source.directory)));
+}
+
+void TestViewerWindow::timelineAndKeysLandOnTheirFrame()
+{
+    for (int i = 3; i <= 6; ++i)
+        write(QStringLiteral("KENX%1.gif").arg(i), gifPicture(QColor::fromHsv(i * 40, 255, 255)), i + 2);
+    startWindow();
+    openLoopOf(0);
+    LoopView *loop = m_window->loop();
+    QCOMPARE(loop->frameCount(), 6);
+    auto *timeline = find<QSlider>(QStringLiteral("timelineSlider"));
+    QCOMPARE(timeline->maximum(), 5);
+
+    // Dragging shows the frame under the handle at once, and pauses.
+    timeline->setSliderDown(true);
+    timeline->setSliderPosition(3);
+    QCOMPARE(loop->currentFrame(), 3);
+    QVERIFY(!loop->isPlaying());
+    timeline->setSliderPosition(1);
+    QCOMPARE(loop->currentFrame(), 1);
+    timeline->setSliderDown(false);
+    QCOMPARE(find<QLabel>(QStringLiteral("timelineLabel"))->text(),
+             timeText(loop->frameFile(1).time(), TimeZoneChoice::Local));
+
+    const struct {
+        Qt::Key key;
+        int frame;
+    } keys[] = {{Qt::Key_End, 5},   {Qt::Key_Left, 4}, {Qt::Key_Home, 0},
+                {Qt::Key_Right, 1}, {Qt::Key_Left, 0}, {Qt::Key_Left, 5}};
+    for (const auto &[key, frame] : keys) {
+        QTest::keyClick(loop, key);
+        QCOMPARE(loop->currentFrame(), frame);
+        QCOMPARE(timeline->value(), frame); // the handle follows
+    }
+    QVERIFY(!loop->isPlaying());
+    QTest::keyClick(loop, Qt::Key_Space);
+    QVERIFY(loop->isPlaying());
+}
+
+void TestViewerWindow::rockingPlaysForwardThenBack()
+{
+    write(QStringLiteral("KENX3.gif"), gifPicture(Qt::blue), 3);
+    startWindow();
+    openLoopOf(0);
+    LoopView *loop = m_window->loop();
+    find<QCheckBox>(QStringLiteral("rockBox"))->click();
+    QVERIFY(viewerSettings().value(LoopSettingKeys::Rock).toBool());
+    loop->setDwellMs(0);
+    loop->goTo(0);
+    loop->setFramesPerSecond(20);
+    QSignalSpy shown(loop, &LoopView::frameShown);
+    loop->setPlaying(true);
+    QTRY_VERIFY(shown.count() >= 6);
+    QList<int> order;
+    for (int i = 0; i < 6; ++i)
+        order << shown[i][0].toInt();
+    QCOMPARE(order, (QList<int>{1, 2, 1, 0, 1, 2}));
+}
+
+void TestViewerWindow::fullScreenIsLeftWithEscape()
+{
+    startWindow();
+    openLoopOf(0);
+    LoopView *loop = m_window->loop();
+    QTest::keyClick(loop, Qt::Key_F11);
+    QVERIFY(loop->isFullScreen());
+    QTRY_VERIFY(m_window->isFullScreen());
+    QVERIFY(!m_window->menuBar()->isVisible());
+    QVERIFY(find<QSlider>(QStringLiteral("timelineSlider"))->isVisible());
+    QVERIFY(!find<QPushButton>(QStringLiteral("saveLoopButton"))->isVisible());
+
+    // Escape leaves full screen first, and only then the loop.
+    QTest::keyClick(loop, Qt::Key_Escape);
+    QVERIFY(!loop->isFullScreen());
+    QTRY_VERIFY(!m_window->isFullScreen());
+    QVERIFY(m_window->menuBar()->isVisible());
+    QVERIFY(loop->isVisible());
+    QTest::keyClick(loop, Qt::Key_Escape);
+    QVERIFY(m_window->overview()->isVisible());
+}
+
+void TestViewerWindow::framesSurviveAResizeWithoutDecoding()
+{
+    startWindow();
+    openLoopOf(0);
+    LoopModel *model = m_window->loop()->model();
+    const qint64 first = model->frameImage(0).cacheKey();
+    QCOMPARE(model->frameImage(0).size(), QSize(40, 30)); // the pictures' own size
+    QSignalSpy decoded(model, &LoopModel::framesReady);
+    m_window->resize(m_window->width() * 3 / 4, m_window->height() * 3 / 4);
+    const QSize drawn = m_window->loop()->canvas()->size();
+    QTRY_COMPARE(m_window->loop()->canvas()->size(), drawn);
+    // What the resize asks of the model once it has settled.
+    model->setPictureSize(drawn * 2);
+    QVERIFY(!model->isLoading());
+    QCOMPARE(decoded.count(), 0);
+    QCOMPARE(model->frameImage(0).cacheKey(), first);
+}
+
+void TestViewerWindow::timesSayTheirZone()
+{
+    startWindow();
+    openLoopOf(0);
+    const QLabel *frameLabel = find<QLabel>(QStringLiteral("frameLabel"));
+    QTest::keyClick(m_window->loop(), Qt::Key_Home);
+    QVERIFY2(frameLabel->text().contains(QStringLiteral(" local")), qPrintable(frameLabel->text()));
+    find<QAction>(QStringLiteral("utcTimesAction"))->trigger();
+    const QString utc = baseTime().addSecs(60).toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm")) + " UTC";
+    QVERIFY2(frameLabel->text().contains(utc), qPrintable(frameLabel->text()));
+    QCOMPARE(find<QLabel>(QStringLiteral("timelineLabel"))->text(), utc);
+
+    // Kept for the next window.
+    m_window.reset();
+    startWindow();
+    QVERIFY(find<QAction>(QStringLiteral("utcTimesAction"))->isChecked());
+    QCOMPARE(m_window->timeZone(), TimeZoneChoice::Utc);
+}
+
+void TestViewerWindow::tileSizeChangesAndIsRemembered()
+{
+    startWindow();
+    OverviewView *overview = m_window->overview();
+    const int width = overview->tileWidth();
+    QCOMPARE(width, OverviewView::DefaultTileWidth);
+    QTest::keyClick(overview, Qt::Key_Minus, Qt::ControlModifier);
+    QVERIFY(overview->tileWidth() < width);
+    QTest::keyClick(overview, Qt::Key_Plus, Qt::ControlModifier);
+    QTest::keyClick(overview, Qt::Key_Plus, Qt::ControlModifier);
+    const int larger = overview->tileWidth();
+    QVERIFY(larger > width);
+    QTRY_VERIFY(overview->gridSize().width() >= larger);
+    QTRY_COMPARE(m_window->model()->pictureSize(), overview->pictureSize());
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(overview, Qt::Key_Plus, Qt::ControlModifier);
+    QCOMPARE(overview->tileWidth(), OverviewView::LargestTileWidth);
+
+    m_window.reset();
+    startWindow();
+    QCOMPARE(m_window->overview()->tileWidth(), OverviewView::LargestTileWidth);
+}
+
+void TestViewerWindow::filterNarrowsTheTiles_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("prefixes");
+    QTest::newRow("part of a prefix") << "xan" << QStringList{"KENXanb"};
+    QTest::newRow("display text, any case") << "albany" << QStringList{"KENX", "KENXanb"};
+    QTest::newRow("display text only") << "york" << QStringList{"KOKX"};
+    QTest::newRow("nothing holds it") << "Miami" << QStringList{};
+    QTest::newRow("blank: everything") << "  " << QStringList{"KENX", "KENXanb", "KOKX"};
+}
+
+void TestViewerWindow::filterNarrowsTheTiles()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, prefixes);
+    startWindow();
+    QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier);
+    auto *filter = find<QLineEdit>(QStringLiteral("filterField"));
+    QVERIFY(filter->hasFocus());
+    QTest::keyClicks(filter, typed);
+    QStringList shown;
+    for (int row = 0; row < m_window->model()->rowCount(); ++row)
+        shown << m_window->model()->entry(row).prefix;
+    QCOMPARE(shown, prefixes);
+    QTRY_VERIFY(m_window->model()->allPicturesLoaded());
+    if (!prefixes.isEmpty() && prefixes.first() != QLatin1String("KOKX"))
+        QVERIFY(!tile(0).data(CollectionModel::PictureRole).value<QImage>().isNull());
+    // The shown tiles open their own loops.
+    if (prefixes == QStringList{"KENXanb"}) {
+        openLoopOf(0);
+        QCOMPARE(m_window->loop()->prefix(), QStringLiteral("KENXanb"));
+    }
+}
+
+void TestViewerWindow::pictureNamedOnStartShowsItsEntry()
+{
+    CollectionSource source;
+    source.directory = m_images->path();
+    source.discover = true;
+    m_window = std::make_unique<ViewerWindow>(source);
+    m_window->showPictureEntry(m_images->filePath(QStringLiteral("KENXanb_0812.gif")));
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTRY_COMPARE(m_window->overview()->currentIndex().data(CollectionModel::PrefixRole).toString(),
+                 QStringLiteral("KENXanb"));
+}
+
+void TestViewerWindow::labelsShowHiddenCharactersEscaped_data()
+{
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a line break") << QStringLiteral("AB\nCD") << QStringLiteral("AB\\nCD");
+    QTest::newRow("right-to-left override") << QStringLiteral("AB\u202ECD") << QStringLiteral("AB\\u202ECD");
+    QTest::newRow("a tab") << QStringLiteral("A\tB") << QStringLiteral("A\\tB");
+    QTest::newRow("plain letters stay") << QStringLiteral("KÖLN") << QStringLiteral("KÖLN");
+}
+
+void TestViewerWindow::labelsShowHiddenCharactersEscaped()
+{
+    QFETCH(QString, prefix);
+    QFETCH(QString, shown);
+    QTemporaryDir folder;
+    writeFileAt(folder.filePath(prefix + QStringLiteral("1.gif")), gifPicture(Qt::red), baseTime());
+    CollectionSource source;
+    source.directory = folder.path();
+    source.discover = true;
+    m_window = std::make_unique<ViewerWindow>(source);
+    m_window->show();
+    QTRY_COMPARE(m_window->model()->rowCount(), 1);
+    QCOMPARE(tile(0).data(Qt::DisplayRole).toString(), shown);
+    QVERIFY(tile(0).data(Qt::ToolTipRole).toString().endsWith(shown + QStringLiteral("1.gif")));
+}
+
+void TestViewerWindow::deletedFolderIsSaid()
+{
+    const QString folder = m_images->filePath(QStringLiteral("radar"));
+    QVERIFY(QDir().mkpath(folder));
+    writeFileAt(folder + QStringLiteral("/KENX1.gif"), gifPicture(Qt::red), baseTime());
+    CollectionSource source;
+    source.directory = folder;
+    source.discover = true;
+    m_window = std::make_unique<ViewerWindow>(source);
+    m_window->show();
+    QTRY_COMPARE(m_window->model()->rowCount(), 1);
+    QVERIFY(QDir(folder).removeRecursively());
+    const QLabel *summary = find<QLabel>(QStringLiteral("summaryLabel"));
+    QTRY_COMPARE(summary->text(), QStringLiteral("%1 is gone: it was deleted or moved. Its pictures show again when "
+                                                 "it is back.")
+                                      .arg(QDir::toNativeSeparators(folder)));
+    QCOMPARE(m_window->model()->rowCount(), 0);
+
+    // Back again, it shows again.
+    QVERIFY(QDir().mkpath(folder));
+    writeFileAt(folder + QStringLiteral("/KENX1.gif"), gifPicture(Qt::red), baseTime());
+    QTRY_COMPARE(m_window->model()->rowCount(), 1);
+    QCOMPARE(summary->text(), QStringLiteral("1 entry in %1").arg(QDir::toNativeSeparators(folder)));
 }
 
 QTEST_MAIN(TestViewerWindow)

@@ -1,0 +1,18 @@
+#include "LoopPlayback.h"
+
+namespace stormtap::viewer {
+
+PlayStep nextFrame(int current, int count, int direction, bool rock)
+{
+    if (count <= 1)
+        return {0, 1};
+    if (!rock)
+        return {(current + 1) % count, 1};
+    int step = direction < 0 ? -1 : 1;
+    // Turn at either end, so that neither end is shown twice in a row.
+    if (current + step < 0 || current + step >= count)
+        step = -step;
+    return {current + step, step};
+}
+
+} // namespace stormtap::viewer
