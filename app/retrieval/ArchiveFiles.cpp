@@ -80,6 +80,20 @@ int renameWithoutReplacing(const QByteArray &temporary, const QByteArray &target
 
 } // namespace
 
+QString archivedCopyOf(const QString &directory, const QString &name, const QByteArray &bytes)
+{
+    for (int number = 1; number <= MostArchiveNumbers; ++number) {
+        const QString candidate = numberedArchiveName(name, number);
+        const QByteArray path = nativePath(directory + candidate);
+        if (holdsSameBytes(path, bytes))
+            return candidate;
+        struct stat status {};
+        if (::lstat(path.constData(), &status) != 0)
+            break; // the numbered names are taken in order: none further on
+    }
+    return QString();
+}
+
 ArchiveStore storeArchivePicture(const QString &directory, const QString &name, const QByteArray &bytes,
                                  const QDateTime &modified)
 {

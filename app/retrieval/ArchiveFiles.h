@@ -22,6 +22,11 @@ struct ArchiveStore {
     bool ok() const { return problem.isEmpty(); }
 };
 
+// The name under which `directory` holds these very bytes already (`name` or one
+// of its numbered forms, taken in order), or an empty text: a repeat is known
+// before anything is written.
+QString archivedCopyOf(const QString &directory, const QString &name, const QByteArray &bytes);
+
 // Stores `bytes` in `directory` (ending with the separator) under `name` or the
 // first free numbered form of it, never replacing a file, even one that appears
 // while it is written. A valid `modified` becomes the file's modification time.

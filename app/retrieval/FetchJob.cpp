@@ -88,14 +88,8 @@ void FetchJob::requestEnded(const HttpEnd &end)
     if (!end.failure)
         return judge(end);
     const FetchOutcome &outcome = *end.failure;
-    if (outcome.kind == FetchOutcome::NotModified) {
-        const QString line = repeatLine(m_state.Selections[m_current]);
-        if (!m_paced)
-            return showFinal(outcome, line);
-        m_pending = outcome;
-        m_pendingLine = line;
-        return pause(Step::PauseAfterRepeat, 3);
-    }
+    if (outcome.kind == FetchOutcome::NotModified)
+        return repeated(outcome, repeatLine(m_state.Selections[m_current]));
     if (outcome.accessDenied())
         m_display.accessDenied();
     failed(outcome);
@@ -104,7 +98,12 @@ void FetchJob::requestEnded(const HttpEnd &end)
 void FetchJob::judge(const HttpEnd &end)
 {
     m_lastModified = end.lastModified;
-    m_judgement = judgeReply(m_state, m_state.Selections[m_current], end.body, end.lastModified);
+    SelectionEntry &entry = m_state.Selections[m_current];
+    m_judgement = judgeReply(m_state, entry, end.body, end.lastModified);
+    if (m_judgement.outcome.kind == FetchOutcome::NotModified) {
+        noteRepeat(entry, end.lastModified);
+        return repeated(m_judgement.outcome, lineAfterStore(entry, m_judgement, m_judgement.outcome));
+    }
     if (m_judgement.newImage)
         m_display.newImageAlert();
     if (m_judgement.outcome.kind != FetchOutcome::Stored)
@@ -125,6 +124,16 @@ void FetchJob::store()
     if (outcome.failed())
         return failed(outcome);
     showFinal(outcome, line);
+}
+
+// A picture that has not changed: its line after the designed pause.
+void FetchJob::repeated(const FetchOutcome &outcome, const QString &line)
+{
+    if (!m_paced)
+        return showFinal(outcome, line);
+    m_pending = outcome;
+    m_pendingLine = line;
+    pause(Step::PauseAfterRepeat, 3);
 }
 
 // Every fetch that stores nothing says why on its line.

@@ -49,6 +49,7 @@ private:
     void alarmRang();
     void judge(const HttpEnd &end);
     void store();
+    void repeated(const FetchOutcome &outcome, const QString &line);
     void pause(Step step, int seconds);
     void showFinal(FetchOutcome outcome, const QString &line);
     void failed(FetchOutcome outcome);

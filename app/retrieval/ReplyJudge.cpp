@@ -59,8 +59,18 @@ Judgement judgeReply(const State &state, const SelectionEntry &entry, const QByt
     judgement.archive = settings.NamingMode == ArchiveNaming;
     if (judgement.name.isEmpty())
         return refused(FetchOutcome{FetchOutcome::NoTimeInLastModified}, true);
-    judgement.outcome = FetchOutcome{FetchOutcome::Stored};
     judgement.imageData = start == 0 ? body : body.mid(start);
+    // The archive holds this very picture: a repeat, with no alert for it.
+    if (judgement.archive) {
+        const QString held = archivedCopyOf(judgement.directory, judgement.name, judgement.imageData);
+        if (!held.isEmpty()) {
+            judgement.newImage = false;
+            judgement.imageData.clear();
+            judgement.outcome = FetchOutcome{FetchOutcome::NotModified, 0, 0, held};
+            return judgement;
+        }
+    }
+    judgement.outcome = FetchOutcome{FetchOutcome::Stored};
     judgement.rotate = rotatesFirst(settings.NamingMode, entry.SequenceNumber);
     judgement.storedLine =
         prefix + QStringLiteral(" ... ") + lastModified + QStringLiteral(" -  #") + QString::number(entry.SequenceNumber);
@@ -75,8 +85,8 @@ FetchOutcome storeJudgedPicture(SelectionEntry &entry, const Judgement &judgemen
             storeArchivePicture(judgement.directory, judgement.name, judgement.imageData, modified);
         if (!store.ok())
             return FetchOutcome{FetchOutcome::WriteFailed, 0, 0, store.problem};
-        if (store.repeat) {
-            entry.LastModified = lastModified; // held already: the next round asks whether it changed
+        if (store.repeat) { // it came in while this one waited
+            noteRepeat(entry, lastModified);
             return FetchOutcome{FetchOutcome::NotModified, 0, 0, store.name};
         }
     } else {
@@ -94,6 +104,8 @@ FetchOutcome storeJudgedPicture(SelectionEntry &entry, const Judgement &judgemen
     entry.SequenceNumber = saturatingIncrement(entry.SequenceNumber); // past 32767 the newest stays file 9
     return FetchOutcome{FetchOutcome::Stored};
 }
+
+void noteRepeat(SelectionEntry &entry, const QString &lastModified) { entry.LastModified = lastModified; }
 
 QString lineAfterStore(const SelectionEntry &entry, const Judgement &judgement, const FetchOutcome &outcome)
 {

@@ -117,9 +117,11 @@ void TestArchiveRetrieval::aRepeatStoresNothing()
     runToEnd(rig.cycle);
     const QStringList stored = rig.files();
     QCOMPARE(stored.size(), 1);
+    const int alerts = rig.display.alerts;
     // A new run asks without If-Modified-Since and gets the same picture again.
     runToEnd(rig.cycle);
     QCOMPARE(rig.outcomes.last().kind, FetchOutcome::NotModified);
+    QCOMPARE(rig.display.alerts, alerts); // no new picture: no alert
     QCOMPARE(rig.files(), stored);
     QCOMPARE(rig.display.lines,
              QStringList{"KENX -- Repeat " + lastModified().right(12) + " #0 (the same picture as " + stored[0] + ")"});
