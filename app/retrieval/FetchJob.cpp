@@ -42,6 +42,16 @@ void FetchJob::stop()
     finish(FetchOutcome{FetchOutcome::Stopped});
 }
 
+void FetchJob::roundDeadlinePassed()
+{
+    if (m_step == Step::Idle)
+        return;
+    m_alarm.cancel();
+    m_http.stop();
+    m_judgement = Judgement();
+    failed(FetchOutcome{FetchOutcome::RoundTimedOut});
+}
+
 void FetchJob::pause(Step step, int seconds)
 {
     m_step = step;
@@ -127,10 +137,7 @@ void FetchJob::store()
 }
 
 // Every fetch that stores nothing says why on its line.
-void FetchJob::failed(FetchOutcome outcome)
-{
-    showFinal(outcome, failedLine(m_state.Selections[m_current], outcome));
-}
+void FetchJob::failed(FetchOutcome outcome) { showFinal(outcome, failedLine(m_state.Selections[m_current], outcome)); }
 
 void FetchJob::showFinal(FetchOutcome outcome, const QString &line)
 {
