@@ -48,6 +48,7 @@ private:
     void request();
     void requestEnded(const HttpEnd &end);
     void replyDeadlinePassed();
+    QString samePrefixEntry() const;
     void alarmRang();
     void judge(const HttpEnd &end);
     void store();

@@ -56,6 +56,9 @@ QString failureText(const FetchOutcome &outcome)
     case FetchOutcome::TooLarge: return QStringLiteral("too large");
     case FetchOutcome::Compressed: return QStringLiteral("compressed reply");
     case FetchOutcome::NoServer: return QStringLiteral("no usable WWW server is set");
+    case FetchOutcome::BadAddress: return QStringLiteral("not a usable http:// or https:// address: ") + outcome.detail;
+    case FetchOutcome::SamePrefix:
+        return QStringLiteral("the same file prefix as ") + outcome.detail + QStringLiteral(": change one of them");
     case FetchOutcome::NoImageDirectory: return QStringLiteral("no image directory is set");
     case FetchOutcome::NoTimeInLastModified: return QStringLiteral("no time in Last-Modified");
     case FetchOutcome::TimedOut: return QStringLiteral("timed out");

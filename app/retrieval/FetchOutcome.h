@@ -47,6 +47,8 @@ struct FetchOutcome {
         Compressed,           // a compressed reply: not the picture's own bytes
         UnsafePath,           // an image path or file name that could leave the image directory
         NoServer,             // no usable WWW server is set
+        BadAddress,           // a full-address entry that is no usable http(s) address: `detail` is the entry
+        SamePrefix,           // a full-address entry's file prefix is another entry's too: `detail` is the other
         WriteFailed,          // the picture could not be written: `detail` says why
         NoImageDirectory,     // no image directory is set
         NoTimeInLastModified, // time-stamp naming, and no time in Last-Modified to name the file

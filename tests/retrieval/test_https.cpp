@@ -72,6 +72,9 @@ private slots:
     void protocolMismatchesAreNamed_data();
     void protocolMismatchesAreNamed();
     void trustedCertificatesThatAreNoFileAreRefused();
+    void fullAddressOnAnotherServerGetsNoPassword_data();
+    void fullAddressOnAnotherServerGetsNoPassword();
+    void fullAddressesWithTheSamePrefixAreRefused();
 
 private:
     bool startTls(RadarServer &server, const TestCertificates::Pair &pair)
@@ -307,6 +310,65 @@ void TestHttps::trustedCertificatesThatAreNoFileAreRefused()
     QCOMPARE(rig.display.lines.value(0),
              "KENX -- Failed certificate: SSL_CERT_FILE (" + fifo + ") is not a regular file");
     QCOMPARE(radar.requests(), QJsonArray());
+}
+
+void TestHttps::fullAddressOnAnotherServerGetsNoPassword_data()
+{
+    QTest::addColumn<bool>("secure");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("another port over http") << false << "127.0.0.1";
+    QTest::newRow("another host name over http") << false << "localhost";
+    QTest::newRow("another port over https") << true << "127.0.0.1";
+}
+
+// The WWW Server asks for a password; the other server is asked for the very
+// picture the address names, and never sees the user name or the password.
+void TestHttps::fullAddressOnAnotherServerGetsNoPassword()
+{
+    QFETCH(bool, secure);
+    QFETCH(QString, host);
+    RadarServer home, other;
+    QVERIFY(home.start());
+    trust("SSL_CERT_FILE", m_certificates.authority());
+    if (secure) {
+        const TestCertificates::Pair pair = m_certificates.makeServer("other", "IP:127.0.0.1");
+        other.scheme = "https";
+        QVERIFY(other.start({"--tls-cert", pair.certificate, "--tls-key", pair.key}));
+    } else {
+        QVERIFY(other.start({}));
+    }
+    const QString address =
+        QStringLiteral("%1://%2:%3/graphics/nexrad/KFFCanbv.gif").arg(other.scheme, host).arg(other.port);
+    Rig rig("127.0.0.1", home.port);
+    rig.paths = {"KENX", address, QStringLiteral("http://127.0.0.1:%1/graphics/nexrad/KABR").arg(home.port)};
+    runToEnd(rig.cycle);
+
+    QCOMPARE(rig.files(), (QStringList{"KABR1.gif", "KENX1.gif", "KFFCanb1.gif"}));
+    QCOMPARE(readFile(rig.images.filePath("KFFCanb1.gif")), other.image("KFFCanbv.gif"));
+    QCOMPARE(readFile(rig.images.filePath("KABR1.gif")), home.image("KABR"));
+    const QJsonArray asked = other.requests();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].toObject().value("target").toString(), "/graphics/nexrad/KFFCanbv.gif");
+    QVERIFY(asked[0].toObject().value("Authorization").isNull());
+    // The WWW Server's own host and port, written out in full, still get them.
+    const QJsonArray home_asked = home.requests();
+    QCOMPARE(home_asked.size(), 2);
+    for (const auto &request : home_asked)
+        QCOMPARE(request.toObject().value("Authorization").toString(), "Basic " + QByteArray("demo:secret").toBase64());
+}
+
+void TestHttps::fullAddressesWithTheSamePrefixAreRefused()
+{
+    RadarServer home;
+    QVERIFY(home.start());
+    const QString address = QStringLiteral("http://localhost:%1/other/KENX").arg(home.port);
+    Rig rig("127.0.0.1", home.port);
+    rig.paths = {"KENX", address, "KABR"};
+    runToEnd(rig.cycle);
+    QCOMPARE(rig.display.lines.value(0), "KENX -- Failed the same file prefix as " + address + ": change one of them");
+    QCOMPARE(rig.display.lines.value(1), "KENX -- Failed the same file prefix as KENX: change one of them");
+    QCOMPARE(rig.files(), QStringList{"KABR1.gif"});
+    QCOMPARE(home.requests().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestHttps)
