@@ -14,6 +14,8 @@ namespace {
 constexpr int RecordHeader = 256;   // SSL3_RT_HEADER: a record's five header bytes, as read
 constexpr int AlertRecord = 21;     // SSL3_RT_ALERT
 constexpr int ProtocolVersion = 70; // the alert a side sends when no version is common
+constexpr int HandshakeRecord = 22; // SSL3_RT_HANDSHAKE: one handshake message
+constexpr int ServerHello = 2;      // its type, then 3 bytes of length, then the version
 constexpr int MostNames = 6;
 constexpr int LongestName = 80;
 
@@ -114,6 +116,10 @@ void TlsCallbacks::onMessage(int written, int, int contentType, const void *byte
             watch->m_plainReply = true;
     } else if (contentType == AlertRecord && length >= 2 && byte[1] == ProtocolVersion) {
         watch->m_protocolVersionAlert = true;
+    } else if (contentType == HandshakeRecord && !written && length >= 6 && byte[0] == ServerHello) {
+        // We offer TLS 1.2 and 1.3: a server that answers with less has nothing newer.
+        if (byte[4] == 3 && byte[5] < 3)
+            watch->m_protocolVersionAlert = true;
     }
 }
 

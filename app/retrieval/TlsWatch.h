@@ -22,6 +22,7 @@ public:
 
     bool sawTlsRecord() const { return m_tlsRecord; }
     bool sawPlainReply() const { return m_plainReply; }
+    // A protocol-version alert, or a server hello of TLS 1.1 or older.
     bool sawProtocolVersionAlert() const { return m_protocolVersionAlert; }
     // The server certificate's DNS and IP address names (its common name when it has none), as far as seen.
     const QStringList &certificateNames() const { return m_names; }

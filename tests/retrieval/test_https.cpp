@@ -251,9 +251,12 @@ void TestHttps::protocolMismatchesAreNamed_data()
     QTest::newRow("http to a TLS server") << "http"
                                           << "tls"
                                           << "the server speaks HTTPS: use https://";
-    QTest::newRow("https to a server of TLS 1.0/1.1 only") << "https"
-                                                           << "old tls"
-                                                           << "the server offers only TLS 1.0/1.1";
+    QTest::newRow("https to a server of TLS 1.0/1.1 only, refusing") << "https"
+                                                                     << "old tls"
+                                                                     << "the server offers only TLS 1.0/1.1";
+    QTest::newRow("https to a server of TLS 1.0/1.1 only, answering") << "https"
+                                                                      << "old hello"
+                                                                      << "the server offers only TLS 1.0/1.1";
 }
 
 // Each recognised long before the 60-second reply limit, which the fake clock
@@ -275,15 +278,24 @@ void TestHttps::protocolMismatchesAreNamed()
         port = radar.port;
     } else {
         // A server of TLS 1.0/1.1 only answers a hello of TLS 1.2 and later with a
-        // protocol-version alert; a silent one accepts and says nothing.
-        const bool old = server == QLatin1String("old tls");
+        // protocol-version alert, or with a hello of its own version; a silent
+        // one accepts and says nothing.
+        QByteArray answer;
+        if (server == QLatin1String("old tls")) {
+            answer = QByteArray("\x15\x03\x02\x00\x02\x02\x46", 7);
+        } else if (server == QLatin1String("old hello")) {
+            // version 1.1, a random, no session, a cipher, no compression
+            const QByteArray body =
+                QByteArray("\x03\x02", 2) + QByteArray(32, '\x11') + QByteArray("\x00\x00\x2f\x00", 4);
+            const QByteArray message = QByteArray("\x02\x00\x00", 3) + char(body.size()) + body;
+            answer = QByteArray("\x16\x03\x02\x00", 4) + char(message.size()) + message;
+        }
         QVERIFY(raw.listen(QHostAddress::LocalHost));
-        connect(&raw, &QTcpServer::newConnection, &raw, [&raw, old] {
+        connect(&raw, &QTcpServer::newConnection, &raw, [&raw, answer] {
             QTcpSocket *socket = raw.nextPendingConnection();
-            connect(socket, &QTcpSocket::readyRead, socket, [socket, old] {
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, answer] {
                 socket->readAll();
-                if (old)
-                    socket->write(QByteArray("\x15\x03\x02\x00\x02\x02\x46", 7));
+                socket->write(answer);
             });
         });
         port = raw.serverPort();
