@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
   # build and package
   cmake ninja-build g++ pkg-config qt6-base-dev qt6-svg-dev libgl-dev libgif-dev libcurl4-openssl-dev dpkg-dev file
+  # OpenSSL's headers: the fetch asks libcurl's TLS library what a failed handshake was
+  libssl-dev
   # run: the window's platform plugin, the SVG pictures, the fonts that
   # stand in for the window's Windows fonts, and the trusted certificates of https
   qt6-qpa-plugins libqt6svg6 fonts-liberation fonts-comic-neue fonts-dejavu-core ca-certificates

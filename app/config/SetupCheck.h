@@ -13,7 +13,8 @@ namespace stormtap {
 QString nothingToFetchReason(const QString &server, int port, qsizetype entryCount);
 
 // The notice Save gives when a password would cross the network unencrypted (a
-// plain-HTTP server and a password), or an empty text.
+// plain-HTTP server other than this machine's loopback addresses, 127.0.0.0/8,
+// ::1 and localhost, and a password), or an empty text.
 QString clearTextPasswordNotice(const QString &server, const QString &password);
 
 } // namespace stormtap

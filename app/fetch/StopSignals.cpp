@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 namespace stormtap {
@@ -13,6 +14,27 @@ namespace {
 
 int pipeEnds[2] = {-1, -1};
 const int Handled[] = {SIGINT, SIGTERM};
+volatile sig_atomic_t firstStop = 0;
+
+// The orderly stop has this long; past it the signal's own action ends the
+// process, whatever the one thread is stuck in.
+constexpr long GraceMicroseconds = 800 * 1000;
+
+void setGrace(long microseconds)
+{
+    struct itimerval timer {};
+    timer.it_value.tv_usec = microseconds;
+    setitimer(ITIMER_REAL, &timer, nullptr);
+}
+
+void onGraceOver(int)
+{
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(firstStop, &action, nullptr);
+    raise(firstStop);
+}
 
 void onSignal(int number)
 {
@@ -20,6 +42,10 @@ void onSignal(int number)
     const unsigned char byte = static_cast<unsigned char>(number);
     // A full pipe already holds a stop request.
     [[maybe_unused]] const ssize_t written = ::write(pipeEnds[1], &byte, 1);
+    if (firstStop == 0) {
+        firstStop = number;
+        setGrace(GraceMicroseconds);
+    }
     errno = saved;
 }
 
@@ -31,6 +57,8 @@ void setHandler(void (*handler)(int))
     action.sa_flags = SA_RESTART;
     for (int number : Handled)
         sigaction(number, &action, nullptr);
+    action.sa_handler = handler == SIG_DFL ? SIG_DFL : onGraceOver;
+    sigaction(SIGALRM, &action, nullptr);
 }
 
 } // namespace
@@ -48,6 +76,7 @@ StopSignals::~StopSignals()
 {
     if (!m_notifier)
         return;
+    setGrace(0); // stopped in time
     setHandler(SIG_DFL);
     delete m_notifier;
     ::close(pipeEnds[0]);

@@ -8,7 +8,8 @@ namespace stormtap {
 
 // Turns SIGINT and SIGTERM into a Qt signal on the event loop. The handler only
 // writes a byte to a pipe; everything else happens where the retrieval waits,
-// never in the middle of a read or a write.
+// never in the middle of a read or a write. Should that stop not have ended the
+// process 0.8 s later, the signal's default action ends it.
 class StopSignals : public QObject {
     Q_OBJECT
 public:

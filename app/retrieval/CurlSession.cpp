@@ -4,6 +4,10 @@
 
 #include <mutex>
 
+#include <cerrno>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace stormtap {
 
 namespace {
@@ -35,8 +39,8 @@ struct InCurl {
 
 } // namespace
 
-CurlSession::CurlSession(int maxConnections, QObject *parent)
-    : QObject(parent), m_maxConnections(std::max(1, maxConnections))
+CurlSession::CurlSession(int maxConnections, qint64 replyBudgetBytes, QObject *parent)
+    : QObject(parent), m_maxConnections(std::max(1, maxConnections)), m_budget(replyBudgetBytes)
 {
     initCurlOnce();
     m_timer.setSingleShot(true);
@@ -44,6 +48,12 @@ CurlSession::CurlSession(int maxConnections, QObject *parent)
 }
 
 CurlSession::~CurlSession() { destroyMulti(); }
+
+TlsWatch &CurlSession::newTlsWatch()
+{
+    m_tlsWatches.push_back(std::make_unique<TlsWatch>());
+    return *m_tlsWatches.back();
+}
 
 void CurlSession::createMulti()
 {
@@ -105,6 +115,52 @@ void CurlSession::closeConnections()
         destroyMulti();
 }
 
+void CurlSession::trackSockets(CURL *easy)
+{
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETFUNCTION, &CurlSession::openSocket);
+    curl_easy_setopt(easy, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETFUNCTION, &CurlSession::closeSocket);
+    curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
+}
+
+bool CurlSession::doubtfulConnectionKept() const
+{
+    for (const curl_socket_t socket : m_sockets) {
+        if (m_watches.count(socket))
+            continue; // a running transfer's own: what waits there is its reply
+        char byte = 0;
+        const ssize_t peeked = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+        if (!(peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)))
+            return true; // bytes, the end, or an error: any doubt
+    }
+    return false;
+}
+
+bool CurlSession::connected(CURL *easy) const
+{
+    for (const auto &[socket, watch] : m_watches) {
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        if (watch.easy == easy && ::getpeername(socket, reinterpret_cast<sockaddr *>(&peer), &length) == 0)
+            return true;
+    }
+    return false;
+}
+
+curl_socket_t CurlSession::openSocket(void *self, curlsocktype, curl_sockaddr *address)
+{
+    const curl_socket_t socket = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (socket != CURL_SOCKET_BAD)
+        static_cast<CurlSession *>(self)->m_sockets.insert(socket);
+    return socket;
+}
+
+int CurlSession::closeSocket(void *self, curl_socket_t socket)
+{
+    static_cast<CurlSession *>(self)->m_sockets.erase(socket);
+    return ::close(socket);
+}
+
 void CurlSession::act(curl_socket_t socket, int events)
 {
     if (!m_multi || m_inCurl)
@@ -134,9 +190,10 @@ void CurlSession::collectEnded()
     }
 }
 
-void CurlSession::watch(curl_socket_t socket, int what)
+void CurlSession::watch(CURL *easy, curl_socket_t socket, int what)
 {
     Watch &w = m_watches[socket];
+    w.easy = easy;
     const bool wantRead = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
     const bool wantWrite = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
     if (wantRead && !w.read) {
@@ -163,13 +220,13 @@ void CurlSession::unwatch(curl_socket_t socket)
     m_watches.erase(found);
 }
 
-int CurlSession::socketCallback(CURL *, curl_socket_t socket, int what, void *self, void *)
+int CurlSession::socketCallback(CURL *easy, curl_socket_t socket, int what, void *self, void *)
 {
     auto *session = static_cast<CurlSession *>(self);
     if (what == CURL_POLL_REMOVE)
         session->unwatch(socket);
     else
-        session->watch(socket, what);
+        session->watch(easy, socket, what);
     return 0;
 }
 

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "ReplyBudget.h"
+#include "TlsWatch.h"
+
 #include <QObject>
 #include <QTimer>
 
 #include <curl/curl.h>
 
+#include <memory>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -19,7 +25,8 @@ class CurlSession : public QObject {
     Q_OBJECT
 public:
     // maxConnections bounds the connections to one server, open or kept.
-    explicit CurlSession(int maxConnections = 1, QObject *parent = nullptr);
+    explicit CurlSession(int maxConnections = 1, qint64 replyBudgetBytes = ReplyBudget::DefaultBytes,
+                         QObject *parent = nullptr);
     ~CurlSession() override;
 
     // Told when a transfer has ended, outside every curl callback.
@@ -36,11 +43,30 @@ public:
     // Closes every kept connection (the running transfers keep theirs until they end).
     void closeConnections();
 
+    // Lets the session know the sockets of `easy`'s connections.
+    void trackSockets(CURL *easy);
+    // Before a request: a kept connection on which bytes are already waiting (a
+    // reply nobody asked for, or the server's close) would hand them to the next
+    // request as its reply, and libcurl takes such a connection for alive. True
+    // when one is kept: the request then goes on a new connection, and the
+    // doubtful one is the oldest, the first to go when a new one needs room.
+    bool doubtfulConnectionKept() const;
+    // True once a socket of `easy`'s running transfer has reached its server.
+    bool connected(CURL *easy) const;
+
+    // A watch for one client's handshakes. It lives as long as the session, so
+    // that a connection the client leaves behind never reports to a freed one.
+    TlsWatch &newTlsWatch();
+
+    // The memory all of this session's replies share.
+    ReplyBudget &budget() { return m_budget; }
+
     // True inside curl: nothing may call into the multi handle then.
     bool inCurl() const { return m_inCurl; }
 
 private:
     struct Watch {
+        CURL *easy = nullptr;
         QSocketNotifier *read = nullptr;
         QSocketNotifier *write = nullptr;
     };
@@ -49,10 +75,12 @@ private:
     void destroyMulti();
     void act(curl_socket_t socket, int events);
     void collectEnded();
-    void watch(curl_socket_t socket, int what);
+    void watch(CURL *easy, curl_socket_t socket, int what);
     void unwatch(curl_socket_t socket);
     static int socketCallback(CURL *, curl_socket_t socket, int what, void *self, void *);
     static int timerCallback(CURLM *, long ms, void *self);
+    static curl_socket_t openSocket(void *self, curlsocktype purpose, curl_sockaddr *address);
+    static int closeSocket(void *self, curl_socket_t socket);
 
     CURLM *m_multi = nullptr;
     int m_maxConnections;
@@ -60,7 +88,10 @@ private:
     int m_transfers = 0; // handles added and not yet removed
     bool m_inCurl = false;
     QTimer m_timer;
-    std::unordered_map<curl_socket_t, Watch> m_watches;
+    ReplyBudget m_budget;
+    std::vector<std::unique_ptr<TlsWatch>> m_tlsWatches;
+    std::unordered_map<curl_socket_t, Watch> m_watches; // the sockets of running transfers
+    std::unordered_set<curl_socket_t> m_sockets;        // every socket curl has open
 };
 
 } // namespace stormtap

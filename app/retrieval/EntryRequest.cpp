@@ -1,5 +1,7 @@
 #include "EntryRequest.h"
 
+#include "FullAddress.h"
+
 namespace stormtap {
 
 std::optional<RunServer> runServer(const Settings &settings)
@@ -13,10 +15,15 @@ std::optional<RunServer> runServer(const Settings &settings)
 HttpRequest entryRequest(const RunServer &server, const Settings &settings, const SelectionEntry &entry)
 {
     HttpRequest request;
-    request.url = imageUrl(server.address, server.port, entry.ImagePath);
     request.ifModifiedSince = entry.LastModified;
-    request.userName = settings.UserName;
-    request.password = settings.Password;
+    const std::optional<FullAddress> full = parseFullAddress(entry.ImagePath);
+    request.url = full ? full->url : imageUrl(server.address, server.port, entry.ImagePath);
+    // The user name and password are the WWW Server's: another host or port never sees them.
+    if (!full || (full->host == server.address.host.toLower() && full->port == server.port &&
+                  full->secure == server.address.secure)) {
+        request.userName = settings.UserName;
+        request.password = settings.Password;
+    }
     return request;
 }
 

@@ -1,7 +1,9 @@
 #include "FetchJob.h"
 
+#include "FullAddress.h"
 #include "Http1.h"
 #include "ImageFiles.h"
+#include "PictureNames.h"
 #include "RetrievalDisplay.h"
 
 #include <cmath>
@@ -42,6 +44,16 @@ void FetchJob::stop()
     finish(FetchOutcome{FetchOutcome::Stopped});
 }
 
+void FetchJob::roundDeadlinePassed()
+{
+    if (m_step == Step::Idle)
+        return;
+    m_alarm.cancel();
+    m_http.stop();
+    m_judgement = Judgement();
+    failed(FetchOutcome{FetchOutcome::RoundTimedOut});
+}
+
 void FetchJob::pause(Step step, int seconds)
 {
     m_step = step;
@@ -67,9 +79,28 @@ void FetchJob::request()
         return failed(FetchOutcome{FetchOutcome::UnsafePath, 0, 0, unsafe});
     if (!m_server)
         return failed(FetchOutcome{FetchOutcome::NoServer});
+    if (isFullAddress(entry.ImagePath) && !parseFullAddress(entry.ImagePath))
+        return failed(FetchOutcome{FetchOutcome::BadAddress, 0, 0, entry.ImagePath.left(200)});
+    if (const QString other = samePrefixEntry(); !other.isEmpty())
+        return failed(FetchOutcome{FetchOutcome::SamePrefix, 0, 0, other});
     m_step = Step::Requesting;
     m_http.start(entryRequest(*m_server, m_state.settings, entry));
     m_alarm.setIn(qint64(m_state.RequestTimeoutSeconds) * 1000, WaitKind::Reply);
+}
+
+// Two entries whose pictures would share their names, a full address being one
+// of them (entries of the designed kind keep their designed names): the image
+// path of the other, or an empty text.
+QString FetchJob::samePrefixEntry() const
+{
+    const QString &path = m_state.Selections[m_current].ImagePath;
+    const QString prefix = filePrefix(path);
+    for (qint16 i = 1; i <= m_state.EntryCount; ++i) {
+        const QString &other = m_state.Selections[i].ImagePath;
+        if (i != m_current && (isFullAddress(path) || isFullAddress(other)) && filePrefix(other) == prefix)
+            return other.left(200);
+    }
+    return QString();
 }
 
 void FetchJob::replyDeadlinePassed()
@@ -137,10 +168,7 @@ void FetchJob::repeated(const FetchOutcome &outcome, const QString &line)
 }
 
 // Every fetch that stores nothing says why on its line.
-void FetchJob::failed(FetchOutcome outcome)
-{
-    showFinal(outcome, failedLine(m_state.Selections[m_current], outcome));
-}
+void FetchJob::failed(FetchOutcome outcome) { showFinal(outcome, failedLine(m_state.Selections[m_current], outcome)); }
 
 void FetchJob::showFinal(FetchOutcome outcome, const QString &line)
 {

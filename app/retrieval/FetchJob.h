@@ -23,14 +23,16 @@ class RetrievalDisplay;
 class FetchJob : public QObject {
     Q_OBJECT
 public:
-    FetchJob(State &state, RetrievalDisplay &display, Clock &clock, HTTP1 &http, bool paced,
-             QObject *parent = nullptr);
+    FetchJob(State &state, RetrievalDisplay &display, Clock &clock, HTTP1 &http, bool paced, QObject *parent = nullptr);
 
     // Begins the fetch of Selections[current] from `server` (none: no usable server).
     void begin(qint16 current, const std::optional<RunServer> &server);
     // STOP: whatever the fetch is doing ends at once, nothing is stored, and
     // ended() is told with Stopped.
     void stop();
+
+    // The round's deadline passed: the fetch ends as RoundTimedOut, nothing stored.
+    void roundDeadlinePassed();
 
     bool busy() const { return m_step != Step::Idle; }
     qint16 current() const { return m_current; }
@@ -46,6 +48,7 @@ private:
     void request();
     void requestEnded(const HttpEnd &end);
     void replyDeadlinePassed();
+    QString samePrefixEntry() const;
     void alarmRang();
     void judge(const HttpEnd &end);
     void store();

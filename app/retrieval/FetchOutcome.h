@@ -9,21 +9,26 @@ namespace stormtap {
 
 // Why a request found no server, or no trustworthy one, or no proper reply.
 enum class NetworkCause {
-    Refused,                  // nothing listens at the host and port
-    Unreachable,              // the system could not reach the host: `detail` holds the system's words
-    UnknownHost,              // the host name has no address
-    TimedOut,                 // the connection or the reply stalled
-    Closed,                   // the server closed the connection before the reply was whole
-    BadReply,                 // not an HTTP reply, or one that contradicts itself
-    CutShort,                 // the body ended before its announced length
-    CertificateNotTrusted,    // signed by nobody the system trusts
-    CertificateWrongHost,     // made for another host
-    CertificateExpired,       //
-    CertificateNotYetValid,   //
-    CertificateOther,         // another verification failure: `detail` holds the TLS library's words
+    Refused,                       // nothing listens at the host and port
+    Unreachable,                   // the system could not reach the host: `detail` holds the system's words
+    UnknownHost,                   // the host name has no address
+    TimedOut,                      // the connection or the reply stalled
+    Closed,                        // the server closed the connection before the reply was whole
+    BadReply,                      // not an HTTP reply, or one that contradicts itself
+    CutShort,                      // the body ended before its announced length
+    HeaderTooLong,                 // a header line, or all of them, longer than any real reply's
+    NotHttps,                      // https:// to a server that answers in plain HTTP, or not at all
+    SpeaksHttps,                   // http:// to a server that speaks TLS on that port
+    OldTls,                        // the server offers only TLS 1.0 or 1.1
+    CertificateNotTrusted,         // signed by nobody the system trusts
+    CertificateWrongHost,          // made for another host: `detail` holds the names it is for
+    CertificateExpired,            //
+    CertificateNotYetValid,        //
+    CertificateOther,              // another verification failure: `detail` holds the TLS library's words
     TrustedCertificatesUnreadable, // SSL_CERT_FILE or SSL_CERT_DIR cannot be read
-    CannotStart,              // the HTTP library refused the request
-    Other,                    // anything else: `detail` holds the HTTP library's words
+    TrustedCertificatesNotAFile,   // SSL_CERT_FILE or a file of SSL_CERT_DIR is a FIFO, a device...: `detail` names it
+    CannotStart,                   // the HTTP library refused the request
+    Other,                         // anything else: `detail` holds the HTTP library's words
 };
 
 // How one fetch ended; the status line, the summaries, the tests and the
@@ -42,10 +47,13 @@ struct FetchOutcome {
         Compressed,           // a compressed reply: not the picture's own bytes
         UnsafePath,           // an image path or file name that could leave the image directory
         NoServer,             // no usable WWW server is set
+        BadAddress,           // a full-address entry that is no usable http(s) address: `detail` is the entry
+        SamePrefix,           // a full-address entry's file prefix is another entry's too: `detail` is the other
         WriteFailed,          // the picture could not be written: `detail` says why
         NoImageDirectory,     // no image directory is set
         NoTimeInLastModified, // time-stamp naming, and no time in Last-Modified to name the file
         TimedOut,             // no complete reply before the deadline
+        RoundTimedOut,        // side by side: the round's own deadline passed before this fetch ended
         Stopped,              // STOP
     };
     FetchOutcome() = default;
@@ -63,12 +71,12 @@ struct FetchOutcome {
     }
 
     Kind kind = Stopped;
-    int status = 0;     // the HTTP status of HttpStatus
-    qint64 size = 0;    // the reply's size for TooShort
-    QString detail;     // the words of the kinds that carry their own (UnsafePath, WriteFailed, some causes)
+    int status = 0;  // the HTTP status of HttpStatus
+    qint64 size = 0; // the reply's size for TooShort
+    QString detail;  // the words of the kinds that carry their own (UnsafePath, WriteFailed, some causes)
     NetworkCause cause = NetworkCause::Other; // of Network
-    QString host;       // of Network: the host tried (an IPv6 address in brackets)
-    int port = 0;       // of Network: the port tried
+    QString host;                             // of Network: the host tried (an IPv6 address in brackets)
+    int port = 0;                             // of Network: the port tried
 
     // Stored nothing, for a reason the entry's line shows.
     bool failed() const { return kind != Stored && kind != NotModified && kind != Stopped; }

@@ -1,5 +1,7 @@
 #include "Http1.h"
 
+#include "TrustedCertificates.h"
+
 #include <QTimer>
 #include <QUrl>
 
@@ -93,11 +95,87 @@ QString withoutLibraryPrefix(const char *text)
 } // namespace
 
 HTTP1::HTTP1(QObject *parent)
-    : QObject(parent), m_ownSession(std::make_unique<CurlSession>()), m_session(*m_ownSession)
+    : QObject(parent), m_ownSession(std::make_unique<CurlSession>()), m_session(*m_ownSession),
+      m_tls(m_session.newTlsWatch())
 {
+    watchHandshakes();
 }
 
-HTTP1::HTTP1(CurlSession &session, QObject *parent) : QObject(parent), m_session(session) {}
+HTTP1::HTTP1(CurlSession &session, QObject *parent)
+    : QObject(parent), m_session(session), m_tls(m_session.newTlsWatch())
+{
+    watchHandshakes();
+}
+
+void HTTP1::watchHandshakes()
+{
+    m_handshakeSilence.setSingleShot(true);
+    connect(&m_handshakeSilence, &QTimer::timeout, this, &HTTP1::handshakeSilent);
+}
+
+// A plain request that the server closed on, or answered with no HTTP: one
+// handshake, sending nothing, tells whether https:// was meant. False when no
+// probe could start.
+bool HTTP1::probeForTls(const FetchOutcome &otherwise)
+{
+    if (otherwise.kind != FetchOutcome::Network ||
+        (otherwise.cause != NetworkCause::Closed && otherwise.cause != NetworkCause::BadReply))
+        return false;
+    endProbe();
+    auto probe = std::make_unique<TlsProbe>(*this);
+    probe->otherwise = otherwise;
+    probe->easy = curl_easy_init();
+    if (!probe->easy)
+        return false;
+    probe->url = QStringLiteral("https://%1:%2/").arg(m_host).arg(m_port).toUtf8();
+    curl_easy_setopt(probe->easy, CURLOPT_URL, probe->url.constData());
+    curl_easy_setopt(probe->easy, CURLOPT_CONNECT_ONLY, 1L);
+    curl_easy_setopt(probe->easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(probe->easy, CURLOPT_PROXY, "");
+    curl_easy_setopt(probe->easy, CURLOPT_FRESH_CONNECT, 1L);
+    curl_easy_setopt(probe->easy, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(probe->easy, CURLOPT_CONNECTTIMEOUT_MS, long(HandshakeSilenceMs));
+    // Only whether TLS is spoken: nothing is sent over it, so nothing needs trusting.
+    curl_easy_setopt(probe->easy, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(probe->easy, CURLOPT_SSL_VERIFYHOST, 0L);
+    if (!m_session.add(probe->easy, probe.get())) {
+        curl_easy_cleanup(probe->easy);
+        return false;
+    }
+    m_probe = std::move(probe);
+    return true;
+}
+
+void HTTP1::probeEnded(CURLcode result)
+{
+    const FetchOutcome otherwise = m_probe->otherwise;
+    endProbe();
+    if (!m_active)
+        return;
+    fail(result == CURLE_OK ? FetchOutcome::network(NetworkCause::SpeaksHttps, m_host, m_port) : otherwise);
+}
+
+void HTTP1::endProbe()
+{
+    if (!m_probe)
+        return;
+    m_session.remove(m_probe->easy);
+    curl_easy_cleanup(m_probe->easy);
+    m_probe.reset();
+}
+
+// A TLS server answers a hello at once. Connected, and not one record back:
+// a plain HTTP server waiting for the rest of a request it cannot parse.
+void HTTP1::handshakeSilent()
+{
+    if (!m_active || !m_added || m_tls.sawTlsRecord())
+        return;
+    if (!m_session.connected(m_easy)) {
+        m_handshakeSilence.start(HandshakeSilenceMs); // still connecting: the reply deadline is the judge
+        return;
+    }
+    fail(FetchOutcome::network(NetworkCause::NotHttps, m_host, m_port));
+}
 
 HTTP1::~HTTP1()
 {
@@ -133,16 +211,28 @@ void HTTP1::setUp()
     curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &HTTP1::writeCallback);
     curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
-    // Certificates are always verified. libcurl does not read the variables by
-    // which OpenSSL programs are pointed at other trusted certificates.
+    m_session.trackSockets(m_easy);
+    // Certificates are always verified.
     curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYHOST, 2L);
-    const QByteArray certFile = qgetenv("SSL_CERT_FILE");
-    if (!certFile.isEmpty())
-        curl_easy_setopt(m_easy, CURLOPT_CAINFO, certFile.constData());
-    const QByteArray certDir = qgetenv("SSL_CERT_DIR");
-    if (!certDir.isEmpty())
-        curl_easy_setopt(m_easy, CURLOPT_CAPATH, certDir.constData());
+    curl_easy_setopt(m_easy, CURLOPT_SSL_CTX_FUNCTION, &TlsWatch::prepare);
+    curl_easy_setopt(m_easy, CURLOPT_SSL_CTX_DATA, &m_tls);
+}
+
+// Checked before every https request: the files may be replaced at any time.
+std::optional<FetchOutcome> HTTP1::useTrustedCertificates()
+{
+    const TrustedCertificates trusted = trustedCertificatesFromEnvironment();
+    if (const std::optional<QString> unusable = unusableTrustedCertificates(trusted))
+        return FetchOutcome::network(NetworkCause::TrustedCertificatesNotAFile, m_host, m_port, *unusable);
+    m_caFile = trusted.file;
+    m_caDirectory = trusted.directory;
+    // libcurl does not read these variables itself; unset, its own default store stays.
+    if (!m_caFile.isEmpty())
+        curl_easy_setopt(m_easy, CURLOPT_CAINFO, m_caFile.constData());
+    if (!m_caDirectory.isEmpty())
+        curl_easy_setopt(m_easy, CURLOPT_CAPATH, m_caDirectory.constData());
+    return std::nullopt;
 }
 
 void HTTP1::start(const HttpRequest &request)
@@ -152,8 +242,10 @@ void HTTP1::start(const HttpRequest &request)
     m_headers.clear();
     m_status = 0;
     m_announced = -1;
-    m_body = QByteArray();
+    releaseBody();
     m_headersEnded = false;
+    m_failureBodyBytes = 0;
+    m_headerBytes = 0;
     m_refusal.reset();
     m_errorText[0] = '\0';
     m_maxBodyBytes = request.maxBodyBytes;
@@ -164,6 +256,10 @@ void HTTP1::start(const HttpRequest &request)
         m_host = QLatin1Char('[') + m_host + QLatin1Char(']');
     m_port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
 
+    m_tls.reset(url.host());
+    m_https = url.scheme() == QLatin1String("https");
+    if (m_https)
+        m_handshakeSilence.start(HandshakeSilenceMs);
     m_url = request.url.toUtf8();
     curl_easy_setopt(m_easy, CURLOPT_URL, m_url.constData());
     curl_slist_free_all(m_requestHeaders);
@@ -182,12 +278,18 @@ void HTTP1::start(const HttpRequest &request)
     curl_easy_setopt(m_easy, CURLOPT_FORBID_REUSE, m_roundSwitch ? 0L : 1L);
 
     m_active = true;
-    m_added = m_easy && m_session.add(m_easy, this);
+    std::optional<FetchOutcome> refused;
+    if (m_https)
+        refused = useTrustedCertificates();
+    curl_easy_setopt(m_easy, CURLOPT_FRESH_CONNECT, m_session.doubtfulConnectionKept() ? 1L : 0L);
+    m_added = !refused && m_easy && m_session.add(m_easy, this);
     if (!m_added) {
+        if (!refused)
+            refused = FetchOutcome::network(NetworkCause::CannotStart, m_host, m_port);
         // Told as any end is, from the event loop.
-        QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(0, this, [this, outcome = *refused] {
             if (m_active)
-                fail(FetchOutcome::network(NetworkCause::CannotStart, m_host, m_port));
+                fail(outcome);
         });
     }
 }
@@ -195,6 +297,10 @@ void HTTP1::start(const HttpRequest &request)
 void HTTP1::stop()
 {
     m_active = false;
+    m_handshakeSilence.stop();
+    if (!m_session.inCurl())
+        endProbe();
+    releaseBody();
     // Inside curl the callbacks refuse what comes and curl ends the transfer;
     // its handle is taken out when curl reports that end.
     if (m_added && !m_session.inCurl()) {
@@ -217,6 +323,7 @@ void HTTP1::setRoundSwitch(bool on)
 
 void HTTP1::transferDone(CURLcode result)
 {
+    m_handshakeSilence.stop();
     if (m_added) {
         m_added = false;
         m_session.remove(m_easy);
@@ -235,7 +342,10 @@ void HTTP1::transferDone(CURLcode result)
         return;
     }
     if (result != CURLE_OK || !m_headersEnded) {
-        fail(networkFailure(result));
+        const FetchOutcome failure = networkFailure(result);
+        if (!m_https && !m_headersEnded && probeForTls(failure))
+            return;
+        fail(failure);
         return;
     }
     // A body that ended before its announced length is not a reply.
@@ -245,7 +355,7 @@ void HTTP1::transferDone(CURLcode result)
     }
     HttpEnd end;
     end.body = std::move(m_body);
-    m_body = QByteArray();
+    releaseBody(); // handed on: the fetch holds it now
     for (const auto &header : std::as_const(m_headers)) {
         if (header.first.compare("Last-Modified", Qt::CaseInsensitive) == 0)
             end.lastModified = QString::fromLatin1(header.second);
@@ -258,6 +368,13 @@ FetchOutcome HTTP1::networkFailure(CURLcode result) const
     const auto cause = [this](NetworkCause cause, const QString &detail = QString()) {
         return FetchOutcome::network(cause, m_host, m_port, detail);
     };
+    // What the handshake saw says more than libcurl's words for its failure.
+    if (m_https && result != CURLE_OK && !m_tls.sawTlsRecord()) {
+        if (m_tls.sawPlainReply())
+            return cause(NetworkCause::NotHttps);
+    }
+    if (m_https && m_tls.sawProtocolVersionAlert() && result == CURLE_SSL_CONNECT_ERROR)
+        return cause(NetworkCause::OldTls);
     switch (result) {
     case CURLE_COULDNT_CONNECT: {
         long error = 0;
@@ -281,8 +398,16 @@ FetchOutcome HTTP1::networkFailure(CURLcode result) const
     case CURLE_PEER_FAILED_VERIFICATION: {
         long verifyResult = VerifyOk;
         curl_easy_getinfo(m_easy, CURLINFO_SSL_VERIFYRESULT, &verifyResult);
-        return cause(certificateCause(verifyResult), withoutLibraryPrefix(m_errorText));
+        const NetworkCause certificate = certificateCause(verifyResult);
+        if (certificate == NetworkCause::CertificateWrongHost)
+            return cause(certificate, m_tls.certificateNames().join(QStringLiteral(", ")));
+        return cause(certificate, withoutLibraryPrefix(m_errorText));
     }
+    case CURLE_OUT_OF_MEMORY:
+        // libcurl's own bound on one header line; nothing else of ours runs out.
+        if (!m_headersEnded)
+            return cause(NetworkCause::HeaderTooLong);
+        return cause(NetworkCause::Other, QString::fromLatin1(curl_easy_strerror(result)));
     case CURLE_SSL_CACERT_BADFILE: return cause(NetworkCause::TrustedCertificatesUnreadable);
     default:
         return cause(NetworkCause::Other,
@@ -325,7 +450,7 @@ bool HTTP1::headersEnded()
     if (!m_refusal && m_announced > m_maxBodyBytes)
         m_refusal = FetchOutcome{FetchOutcome::TooLarge};
     if (!m_refusal && m_announced > 0)
-        m_body.reserve(qsizetype(m_announced));
+        makeRoom(m_announced); // else it grows as it comes, as far as the budget goes
     return !m_refusal;
 }
 
@@ -335,6 +460,11 @@ size_t HTTP1::headerLine(const char *data, size_t size)
         return 0;
     if (m_headersEnded)
         return size; // trailers of a chunked body
+    m_headerBytes += qint64(size);
+    if (m_headerBytes > HeaderBytes) {
+        m_refusal = FetchOutcome::network(NetworkCause::HeaderTooLong, m_host, m_port);
+        return 0;
+    }
     const QByteArray line = withoutLineEnd(data, size);
     if (line.startsWith("HTTP/")) {
         m_headers.clear();
@@ -356,16 +486,41 @@ size_t HTTP1::bodyArrived(const char *data, size_t size)
 {
     if (!m_active || m_refusal)
         return 0;
-    // The body of an error reply is nobody's image.
-    if (!isSuccess(m_status))
-        return size;
-    if (m_body.size() + qint64(size) > m_maxBodyBytes) {
+    // The body of an error reply is nobody's image: read a little of it, so
+    // that a short one leaves the connection usable, and no more.
+    if (!isSuccess(m_status)) {
+        m_failureBodyBytes += qint64(size);
+        return m_failureBodyBytes <= FailureBodyBytes ? size : 0;
+    }
+    if (m_body.size() + qint64(size) > m_maxBodyBytes || !makeRoom(m_body.size() + qint64(size))) {
         m_refusal = FetchOutcome{FetchOutcome::TooLarge};
+        releaseBody();
         return 0;
     }
     m_body.append(data, qsizetype(size));
     emit progress(m_body.size(), m_announced);
     return m_active ? size : 0;
+}
+
+// Grows the body's room to at least `bytes`, by doubling, within the picture
+// limit and the session's budget; the body never reallocates behind it.
+bool HTTP1::makeRoom(qint64 bytes)
+{
+    if (bytes <= m_bodyHeld)
+        return true;
+    const qint64 room = qMin(qMax(bytes, qMax<qint64>(2 * m_bodyHeld, ReadBufferBytes)), qMax(bytes, m_maxBodyBytes));
+    if (!m_session.budget().take(room - m_bodyHeld))
+        return false;
+    m_body.reserve(qsizetype(room));
+    m_bodyHeld = room;
+    return true;
+}
+
+void HTTP1::releaseBody()
+{
+    m_body = QByteArray();
+    m_session.budget().give(m_bodyHeld);
+    m_bodyHeld = 0;
 }
 
 void HTTP1::finish(HttpEnd end)

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -30,6 +31,12 @@ public:
     // What is read from the network at a time before it is handed on: the
     // memory a fast server's reply takes in flight.
     static constexpr long ReadBufferBytes = 64 * 1024;
+    // How long a TLS handshake may go without a record from the server.
+    static constexpr int HandshakeSilenceMs = 5000;
+    // All header lines of one reply together, 1xx ones included.
+    static constexpr qint64 HeaderBytes = 64 * 1024;
+    // What is read of an error reply's body before its connection is cut.
+    static constexpr qint64 FailureBodyBytes = 64 * 1024;
 
     // Action 1: starts the request; anything still running is stopped first.
     // It ends with ended(), from the event loop, never inside start().
@@ -51,6 +58,12 @@ signals:
 
 private:
     void setUp();
+    void watchHandshakes();
+    void handshakeSilent();
+    bool probeForTls(const FetchOutcome &otherwise);
+    void probeEnded(CURLcode result);
+    void endProbe();
+    std::optional<FetchOutcome> useTrustedCertificates();
     void release();
     void transferDone(CURLcode result) override;
     bool headersEnded();
@@ -61,9 +74,12 @@ private:
     FetchOutcome networkFailure(CURLcode result) const;
     static size_t headerCallback(char *data, size_t size, size_t count, void *self);
     static size_t writeCallback(char *data, size_t size, size_t count, void *self);
+    bool makeRoom(qint64 bytes);
+    void releaseBody();
 
     std::unique_ptr<CurlSession> m_ownSession;
     CurlSession &m_session;
+    TlsWatch &m_tls;
     CURL *m_easy = nullptr;
     curl_slist *m_requestHeaders = nullptr;
     QByteArray m_url;
@@ -71,18 +87,35 @@ private:
     int m_port = 0;
     qint64 m_maxBodyBytes = 0;
     char m_errorText[CURL_ERROR_SIZE] = {};
+    QByteArray m_caFile, m_caDirectory; // kept while curl holds their pointers
 
     // The reply in progress.
     QList<QPair<QByteArray, QByteArray>> m_headers;
     int m_status = 0;
     qint64 m_announced = -1;
     QByteArray m_body;
+    qint64 m_bodyHeld = 0; // what m_body holds of the session's budget
     bool m_headersEnded = false;
+    qint64 m_failureBodyBytes = 0;
+    qint64 m_headerBytes = 0;
     std::optional<FetchOutcome> m_refusal; // why we ended the transfer ourselves
 
     bool m_active = false; // between start() and the end or stop
     bool m_added = false;  // the handle is in the session
     bool m_roundSwitch = false;
+    bool m_https = false;
+    QTimer m_handshakeSilence;
+
+    // After a plain request that got no HTTP back: does the port speak TLS?
+    struct TlsProbe : CurlSession::Transfer {
+        explicit TlsProbe(HTTP1 &owner) : owner(owner) {}
+        void transferDone(CURLcode result) override { owner.probeEnded(result); }
+        HTTP1 &owner;
+        CURL *easy = nullptr;
+        QByteArray url;
+        FetchOutcome otherwise; // the outcome when it does not
+    };
+    std::unique_ptr<TlsProbe> m_probe;
 };
 
 } // namespace stormtap

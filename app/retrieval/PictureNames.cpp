@@ -1,12 +1,16 @@
 #include "PictureNames.h"
 
+#include "FullAddress.h"
 #include "LastModifiedTime.h"
 
 #include <QRegularExpression>
 
 namespace stormtap {
 
-QString filePrefix(const QString &imagePath) { return imagePath.left(PrefixLength); }
+QString filePrefix(const QString &imagePath)
+{
+    return isFullAddress(imagePath) ? fullAddressPrefix(imagePath) : imagePath.left(PrefixLength);
+}
 
 QString timeStampName(const QString &prefix, const QString &lastModified, const QString &extension)
 {

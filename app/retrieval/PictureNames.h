@@ -21,7 +21,8 @@ constexpr int LastSequentialNumber = 9;
 // The hour and minute of a time-stamp name, always 4 digits.
 constexpr int TimeStampLength = 4;
 
-// The base of an entry's file names: the first 7 characters of its image path.
+// The base of an entry's file names: the first 7 characters of its image path,
+// or of a full address's file name (fullAddressPrefix).
 QString filePrefix(const QString &imagePath);
 
 // The extension of a PNG picture, stored with the formats setting; every

@@ -2,6 +2,7 @@
 
 #include "FetchJob.h"
 #include "Http1.h"
+#include "ReplyJudge.h"
 #include "Retention.h"
 #include "RetrievalDisplay.h"
 #include "TemporaryImageFiles.h"
@@ -12,6 +13,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <limits>
 
 namespace stormtap {
 
@@ -40,9 +42,10 @@ QString displayDateTime(const QDateTime &when) { return QLocale::system().toStri
 RetrievalCycle::RetrievalCycle(State &state, Clock &clock, RetrievalDisplay &display, std::function<void()> getConfig,
                                QObject *parent)
     : QObject(parent), m_state(state), m_clock(&clock), m_display(display), m_getConfig(std::move(getConfig)),
-      m_alarm(clock)
+      m_alarm(clock), m_roundDeadline(clock)
 {
     connect(&m_alarm, &Alarm::rang, this, &RetrievalCycle::alarmRang);
+    connect(&m_roundDeadline, &Alarm::rang, this, &RetrievalCycle::roundDeadlinePassed);
     makeSlots(0);
 }
 
@@ -82,6 +85,7 @@ void RetrievalCycle::setClock(Clock &clock)
 {
     m_clock = &clock;
     m_alarm.setClock(clock);
+    m_roundDeadline.setClock(clock);
     for (const auto &job : m_jobs)
         job->setClock(clock);
 }
@@ -123,7 +127,34 @@ void RetrievalCycle::startRound()
                                                                             : QString());
     m_display.setRound(QString::number(m_state.RoundNumber));
     setRoundSwitch(true);
+    if (m_parallel) {
+        const qint64 twoFetches = 2 * qint64(m_state.RequestTimeoutSeconds) * 1000;
+        m_roundDeadline.setIn(std::max(twoFetches, std::min(period, LongestRoundMs)), WaitKind::Reply);
+    }
     fill();
+}
+
+// Every fetch still running ends, and every entry not yet begun ends unfetched,
+// each saying so on its line.
+void RetrievalCycle::roundDeadlinePassed()
+{
+    if (m_phase != Phase::Fetching)
+        return;
+    const FetchOutcome outcome{FetchOutcome::RoundTimedOut};
+    // A fill the ends below schedule comes after roundDone() has moved the phase on.
+    for (const auto &job : m_jobs)
+        job->roundDeadlinePassed();
+    for (; m_next <= m_state.EntryCount; m_next = saturatingIncrement(m_next)) {
+        m_display.entryEnded(m_next - 1, outcome, failedLine(m_state.Selections[m_next], outcome));
+        if (onFetchEnded)
+            onFetchEnded(m_next, outcome);
+        if (m_next == std::numeric_limits<qint16>::max())
+            break;
+    }
+    m_display.setDownloading(false);
+    if (m_phase != Phase::Fetching || m_state.StopRequested)
+        return; // stopped by whoever was told
+    roundDone();
 }
 
 // The next entry starts from the event loop, so that the events that came in
@@ -181,6 +212,7 @@ void RetrievalCycle::jobEnded(qint16 current, const FetchOutcome &outcome)
 
 void RetrievalCycle::roundDone()
 {
+    m_roundDeadline.cancel();
     m_state.EntryIndex = saturatingIncrement(m_state.EntryCount);
     setRoundSwitch(false);
     if (onRoundEnded)
@@ -236,6 +268,7 @@ void RetrievalCycle::stop()
 void RetrievalCycle::end()
 {
     m_alarm.cancel();
+    m_roundDeadline.cancel();
     m_phase = Phase::Idle;
     emit finished();
 }

@@ -32,6 +32,10 @@ class RetrievalCycle : public QObject {
     Q_OBJECT
 public:
     static constexpr int DefaultConnections = 6;
+    // Side by side, a round ends by the time the next one is due, though never
+    // before two fetches' own limits (2 x 60 s) could pass, nor more than ten
+    // minutes on.
+    static constexpr qint64 LongestRoundMs = 10 * 60 * 1000;
 
     // getConfig reloads the settings and the fetch list (GLAVEN.CFG).
     RetrievalCycle(State &state, Clock &clock, RetrievalDisplay &display, std::function<void()> getConfig,
@@ -76,6 +80,7 @@ private:
     void jobEnded(qint16 current, const FetchOutcome &outcome);
     void roundDone();
     void alarmRang();
+    void roundDeadlinePassed();
     void setRoundSwitch(bool on);
     void end();
     bool anyBusy() const;
@@ -85,6 +90,7 @@ private:
     RetrievalDisplay &m_display;
     std::function<void()> m_getConfig;
     Alarm m_alarm;
+    Alarm m_roundDeadline;                  // side by side only
     std::unique_ptr<CurlSession> m_session; // shared by the slots side by side
     std::vector<std::unique_ptr<HTTP1>> m_http;
     std::vector<std::unique_ptr<FetchJob>> m_jobs;

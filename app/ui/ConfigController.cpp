@@ -9,6 +9,7 @@
 #include "config/MoreSettings.h"
 #include "config/ServerAddress.h"
 #include "config/SetupCheck.h"
+#include "retrieval/FullAddress.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QSlider>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace stormtap {
@@ -108,7 +110,11 @@ void ConfigController::reportUnknownSites(const std::vector<UnknownSiteEntry> &e
 {
     if (!mayShow)
         return;
-    const QString text = entries.empty() ? QString() : unknownSitesText(configPath(), entries);
+    // A full address belongs to no site: it is an entry of its own, not a lost one.
+    std::vector<UnknownSiteEntry> lost;
+    std::copy_if(entries.begin(), entries.end(), std::back_inserter(lost),
+                 [](const UnknownSiteEntry &entry) { return !isFullAddress(entry.ImagePath); });
+    const QString text = lost.empty() ? QString() : unknownSitesText(configPath(), lost);
     if (!text.isEmpty() && text != m_lastUnknownSites)
         m_showMessage(QMessageBox::Information, QStringLiteral("Stormtap"), text);
     m_lastUnknownSites = text;

@@ -1,11 +1,15 @@
 #include "FetchListEditor.h"
 
+#include "MessageBox.h"
 #include "RadarSitesPage.h"
 #include "SortedListBox.h"
 #include "catalogue/Catalogue.h"
+#include "retrieval/FullAddress.h"
+#include "retrieval/PictureNames.h"
 #include "state/Products.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,6 +33,8 @@ FetchListEditor::FetchListEditor(State &state, RadarSitesPage &page) : m_state(s
         connect(m_page.cfgCheckNIDS[i], &QCheckBox::toggled, this, [this, i] { boxChanged(i); });
     connect(m_page.cmdConfigAdd, &QPushButton::clicked, this, &FetchListEditor::add);
     connect(m_page.cmdConfigClear, &QPushButton::clicked, this, &FetchListEditor::clear);
+    connect(m_page.cmdAddAddress, &QPushButton::clicked, this, &FetchListEditor::addAddress);
+    connect(m_page.txtAddress, &QLineEdit::returnPressed, this, &FetchListEditor::addAddress);
 }
 
 void FetchListEditor::showRegion(int region)
@@ -121,6 +127,42 @@ void FetchListEditor::clear()
         box->setChecked(false);
         box->setEnabled(true);
     }
+}
+
+// The entry keeps the address as its list text; Save writes it as any entry of
+// a site the catalogue does not know, so GLAVEN.CFG keeps its format.
+void FetchListEditor::addAddress()
+{
+    const QString address = m_page.txtAddress->text().trimmed();
+    if (address.isEmpty())
+        return;
+    const auto refuse = [this](const QString &text) {
+        showMessage(&m_page, QMessageBox::Warning, QStringLiteral("Full address"), text);
+    };
+    if (!parseFullAddress(address) || address.toLatin1() != address.toLatin1().trimmed() ||
+        QString::fromLatin1(address.toLatin1()) != address)
+        return refuse(QStringLiteral("\"%1\" is not an http:// or https:// address with a host that GLAVEN.CFG can "
+                                     "keep (Latin-1 letters only).")
+                          .arg(address.left(200)));
+    const QString prefix = filePrefix(address);
+    QStringList paths;
+    for (int i = 0; i <= m_state.LastSiteIndex; ++i) {
+        for (int product = 0; product < ProductCount; ++product) {
+            if (m_state.Sites[i].ProductChosen[product])
+                paths << productImagePath(m_state.Sites[i].ImagePath, product);
+        }
+    }
+    for (const UnknownSiteEntry &entry : m_state.UnknownSiteEntries)
+        paths << entry.ImagePath;
+    for (const QString &other : std::as_const(paths)) {
+        if (filePrefix(other) == prefix)
+            return refuse(QStringLiteral("%1 and %2 would both name their pictures %3...: they would overwrite each "
+                                         "other's. Add an address whose file name starts differently.")
+                              .arg(address.left(200), other.left(200), prefix));
+    }
+    m_state.UnknownSiteEntries.push_back(UnknownSiteEntry{address, address, 0});
+    m_page.List2->addItem(address);
+    m_page.txtAddress->clear();
 }
 
 } // namespace stormtap

@@ -13,7 +13,8 @@ class RadarSitesPage;
 // The Radar Sites page's handlers: a region option fills List1 with its sites, a
 // site picked in List1 shows its products in the boxes, Add puts the ticked ones
 // into the fetch list, Clear empties it. The catalogue's ProductChosen flags are
-// what lasts; List2 and the boxes show them.
+// what lasts; List2 and the boxes show them. Beyond the design, a full http(s)
+// address typed beside the product boxes becomes an entry of its own.
 class FetchListEditor : public QObject {
     Q_OBJECT
 public:
@@ -35,6 +36,7 @@ private:
     void boxChanged(int index);
     void add();
     void clear();
+    void addAddress();
 
     // The site of the selected line of List1, or -1 when no line is selected.
     int selectedSite() const;

@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -118,6 +119,13 @@ RadarSitesPage::RadarSitesPage(QWidget *parent) : QWidget(parent)
 
     cmdConfigClear = commandButton(cfgFrame, QStringLiteral("cmdConfigClear"), QStringLiteral("Clear"),
                                    QColor(0x40, 0x00, 0x00), 1500, 3240, 615, 255);
+
+    txtAddress = new QLineEdit(cfgFrame);
+    txtAddress->setObjectName(QStringLiteral("txtAddress"));
+    txtAddress->setPlaceholderText(QStringLiteral("or a full address: https://..."));
+    placeAt(txtAddress, 3240, 1950, 1800, 300);
+    cmdAddAddress = commandButton(cfgFrame, QStringLiteral("cmdAddAddress"), QStringLiteral("Add URL"),
+                                  QColor(0xC0, 0x00, 0x00), 5100, 1950, 750, 300);
 
     addSaveAndExit(this, 2, saveButton, exitButton);
 }

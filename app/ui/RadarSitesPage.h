@@ -5,6 +5,7 @@
 #include <array>
 
 class QCheckBox;
+class QLineEdit;
 class QGroupBox;
 class QListWidget;
 class QPushButton;
@@ -34,6 +35,10 @@ public:
     QPushButton *cmdConfigAdd = nullptr;
     QListWidget *List2 = nullptr;
     QPushButton *cmdConfigClear = nullptr;
+    // Beyond the design: an entry that is a full http(s) address, in the room
+    // between the product boxes and Add.
+    QLineEdit *txtAddress = nullptr;
+    QPushButton *cmdAddAddress = nullptr;
     QPushButton *saveButton = nullptr; // SSCommand1(2)
     QPushButton *exitButton = nullptr; // SSCommand1(3)
 };

@@ -293,6 +293,11 @@ void TestServerAddress::passwordInTheClearIsNoticed_data()
                                               << "" << false;
     QTest::newRow("no server") << ""
                                << "secret" << false;
+    for (const char *loopback :
+         {"127.0.0.1", "127.3.2.1:8080", "localhost", "LOCALHOST:80", "[::1]", "http://[::1]:81"})
+        QTest::addRow("loopback %s", loopback) << loopback << "secret" << false;
+    QTest::newRow("a host named like loopback") << "127.0.0.1.example.org"
+                                                << "secret" << true;
 }
 
 void TestServerAddress::passwordInTheClearIsNoticed()
@@ -303,7 +308,9 @@ void TestServerAddress::passwordInTheClearIsNoticed()
     const QString notice = clearTextPasswordNotice(server, password);
     QCOMPARE(!notice.isEmpty(), noticed);
     if (noticed)
-        QVERIFY2(notice.startsWith("The password is sent to radar.example.org unencrypted"), qPrintable(notice));
+        QVERIFY2(
+            notice.startsWith("The password is sent to " + parseServerField(server).address->host + " unencrypted"),
+            qPrintable(notice));
 }
 
 QTEST_GUILESS_MAIN(TestServerAddress)

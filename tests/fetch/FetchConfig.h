@@ -6,6 +6,7 @@
 // A GLAVEN.CFG for the local radar server of RadarServer.h, as Save writes it:
 // three entries of two sites, sequential names from 1 unless told otherwise.
 struct FetchConfig {
+    QByteArray server = "127.0.0.1";
     quint16 port = 0;
     QByteArray password = "secret";
     QByteArray minutes = "3";
@@ -19,7 +20,7 @@ struct FetchConfig {
 
     QByteArray bytes(const QByteArray &entries = Entries) const
     {
-        return "\"127.0.0.1\"\r\n" + QByteArray::number(port) + "\r\n\"demo\"\r\n\"" + password + "\"\r\n" + minutes +
+        return "\"" + server + "\"\r\n" + QByteArray::number(port) + "\r\n\"demo\"\r\n\"" + password + "\"\r\n" + minutes +
                "\r\n" + rounds + "\r\n" + naming + "\r\n\"" + imageDirectory.toLocal8Bit() + "/\"\r\n" + entries;
     }
 };

@@ -36,6 +36,7 @@ private slots:
     void failuresWhereTheStreamsMeet();
     void stopSignalEndsAtOnce_data();
     void stopSignalEndsAtOnce();
+    void fifoOfTrustedCertificatesBlocksNothing();
     void eachRunGoesOnFromTheLast_data();
     void eachRunGoesOnFromTheLast();
     void unusableRecordMeansStartingAfresh_data();
@@ -281,6 +282,35 @@ void TestFetchProgram::stopSignalEndsAtOnce()
     QCOMPARE(m_server.requests().size(), 2);
 }
 
+// SSL_CERT_FILE naming a FIFO once held the one thread inside the TLS
+// library's open(), where no signal reached the event loop.
+void TestFetchProgram::fifoOfTrustedCertificatesBlocksNothing()
+{
+    QTemporaryDir dir, images;
+    const QString fifo = dir.filePath("authority.pem");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    FetchConfig config;
+    config.server = "https://127.0.0.1";
+    config.port = m_server.port;
+    config.imageDirectory = images.path();
+    const QString path = dir.filePath("GLAVEN.CFG");
+    writeFile(path, config.bytes());
+
+    QProcess process;
+    start(process, QUICK_FETCH_PROGRAM, {"--config", path}, {"SSL_CERT_FILE=" + fifo});
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).contains(" is not a regular file"), 20000);
+    QVERIFY2(out.contains("KENX -- Failed certificate: SSL_CERT_FILE (" + QFile::encodeName(fifo) +
+                          ") is not a regular file"),
+             out.constData());
+    QCOMPARE(::kill(pid_t(process.processId()), SIGTERM), 0);
+    QVERIFY(process.waitForFinished(10000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    out += process.readAllStandardOutput();
+    QVERIFY2(out.trimmed().endsWith(" Stopped by SIGTERM"), out.constData());
+    QCOMPARE(m_server.requests().size(), 0);
+}
+
 void TestFetchProgram::eachRunGoesOnFromTheLast_data()
 {
     QTest::addColumn<QByteArray>("naming");
@@ -451,8 +481,8 @@ void TestFetchProgram::serverTextIsPrintedEscaped_data()
         << QByteArray(" KENX ... Tue, 15 Nov 1994 08:12:31 GMT\\x1b]0;owned\\x07\\x1b[2J\\x9b1m -  #1\n")
         << QStringList{"KENX1.gif"};
     static const char nul[] = "Tue, 15 Nov 1994 08:12:31 GMT\x1b[2J\0\x07";
-    QTest::newRow("a NUL byte") << QByteArray(nul, sizeof nul - 1) << 4
-                                << QByteArray(" KENX -- Failed bad reply\n") << QStringList();
+    QTest::newRow("a NUL byte") << QByteArray(nul, sizeof nul - 1) << 4 << QByteArray(" KENX -- Failed bad reply\n")
+                                << QStringList();
 }
 
 void TestFetchProgram::serverTextIsPrintedEscaped()

@@ -38,6 +38,7 @@ private slots:
     void reportsRefusedConnection();
     void stopSilencesTheRequest();
     void roundSwitchSharesOneConnection();
+    void endlessBodiesShareOneBudget();
 
 private:
     Exchange fetch(HTTP1 &http, const QString &path, const QString &ifModifiedSince = QString(),
@@ -170,6 +171,15 @@ void TestHttp1::reportsFailuresWithTheirStatus_data()
     QTest::newRow("over 64 MiB, chunked") << "KENX"
                                           << "mode=chunked&bytes=70000000"
                                           << "secret" << FetchOutcome::TooLarge << "too large";
+    QTest::newRow("one header line of 200 KB") << "KENX"
+                                               << "mode=longheader&bytes=200000&chunks=1"
+                                               << "secret" << network << "header too long";
+    QTest::newRow("80 header lines of 1 KB") << "KENX"
+                                             << "mode=longheader&bytes=80000&chunks=80"
+                                             << "secret" << network << "header too long";
+    QTest::newRow("404 with an endless body") << "KENX"
+                                              << "mode=status&code=404&bytes=1099511627776"
+                                              << "secret" << status << "404";
     QTest::newRow("compressed") << "KENX"
                                 << "mode=gzip"
                                 << "secret" << FetchOutcome::Compressed << "compressed reply";
@@ -248,6 +258,30 @@ void TestHttp1::roundSwitchSharesOneConnection()
     QCOMPARE(log.size(), 3);
     QCOMPARE(log[0].toObject().value("connection").toInt(), log[1].toObject().value("connection").toInt());
     QVERIFY(log[2].toObject().value("connection").toInt() != log[1].toObject().value("connection").toInt());
+}
+
+void TestHttp1::endlessBodiesShareOneBudget()
+{
+    QCOMPARE(m_server.control("misbehave?path=*&mode=chunked"), QByteArray("ok\n"));
+    constexpr qint64 Budget = qint64(4) << 20;
+    CurlSession session(6, Budget);
+    std::vector<std::unique_ptr<HTTP1>> clients;
+    QList<FetchOutcome> outcomes;
+    for (int i = 0; i < 6; ++i) {
+        clients.push_back(std::make_unique<HTTP1>(session));
+        connect(clients.back().get(), &HTTP1::ended,
+                [&](const HttpEnd &end) { outcomes << end.failure.value_or(FetchOutcome{FetchOutcome::Stored}); });
+        HttpRequest request;
+        request.url = url(i % 2 ? "KENX" : "KABR");
+        request.userName = "demo";
+        request.password = "secret";
+        clients.back()->start(request);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(outcomes.size(), 6, 30000);
+    for (const FetchOutcome &outcome : std::as_const(outcomes))
+        QCOMPARE(outcome.kind, FetchOutcome::TooLarge);
+    QVERIFY(session.budget().peak() <= Budget);
+    QCOMPARE(session.budget().held(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestHttp1)

@@ -9,7 +9,10 @@
 
 #include <QDir>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace stormtap;
 
@@ -66,6 +69,12 @@ private slots:
     void interimRepliesArePassedOver();
     void unreachableServerIsNamed_data();
     void unreachableServerIsNamed();
+    void protocolMismatchesAreNamed_data();
+    void protocolMismatchesAreNamed();
+    void trustedCertificatesThatAreNoFileAreRefused();
+    void fullAddressOnAnotherServerGetsNoPassword_data();
+    void fullAddressOnAnotherServerGetsNoPassword();
+    void fullAddressesWithTheSamePrefixAreRefused();
 
 private:
     bool startTls(RadarServer &server, const TestCertificates::Pair &pair)
@@ -129,9 +138,17 @@ void TestHttps::certificateThatDoesNotVerifyFails_data()
     QTest::addColumn<QString>("altName");
     QTest::addColumn<bool>("selfSigned");
     QTest::addColumn<QString>("line");
-    QTest::newRow("signed by nobody we trust") << "IP:127.0.0.1" << true << "KENX -- Failed certificate: not trusted";
+    QTest::newRow("signed by nobody we trust")
+        << "IP:127.0.0.1" << true
+        << "KENX -- Failed certificate of 127.0.0.1:%port: not trusted; trust comes from the system store, "
+           "SSL_CERT_FILE or SSL_CERT_DIR";
     QTest::newRow("made for another host")
-        << "DNS:radar.example.org" << false << "KENX -- Failed certificate: wrong host name";
+        << "DNS:radar.example.org,DNS:radar2.example.org" << false
+        << "KENX -- Failed certificate of 127.0.0.1:%port: wrong host name; it is for radar.example.org, "
+           "radar2.example.org";
+    QTest::newRow("an IP address in the common name only")
+        << "" << false
+        << "KENX -- Failed certificate of 127.0.0.1:%port: wrong host name; it is for 127.0.0.1 (common name only)";
 }
 
 void TestHttps::certificateThatDoesNotVerifyFails()
@@ -139,7 +156,8 @@ void TestHttps::certificateThatDoesNotVerifyFails()
     QFETCH(QString, altName);
     QFETCH(bool, selfSigned);
     QFETCH(QString, line);
-    const TestCertificates::Pair pair = m_certificates.makeServer("doubtful", altName, selfSigned);
+    const TestCertificates::Pair pair =
+        m_certificates.makeServer(altName.isEmpty() ? "127.0.0.1" : "doubtful", altName, selfSigned);
     QVERIFY2(!pair.key.isEmpty(), qPrintable(m_certificates.error));
     RadarServer radar;
     QVERIFY(startTls(radar, pair));
@@ -151,6 +169,7 @@ void TestHttps::certificateThatDoesNotVerifyFails()
 
     QCOMPARE(rig.outcomes.size(), 2);
     QCOMPARE(rig.outcomes[0].kind, FetchOutcome::Network);
+    line.replace("%port", QString::number(radar.port));
     QCOMPARE(rig.display.lines.value(0), line);
     QCOMPARE(rig.display.lines.value(1), QString(line).replace("KENX", "KFFC"));
     QCOMPARE(rig.files(), QStringList());
@@ -216,6 +235,152 @@ void TestHttps::unreachableServerIsNamed()
     Rig rig(server, closedPort);
     runToEnd(rig.cycle);
     QCOMPARE(rig.display.lines.value(0), QString(line).replace("%port", QString::number(closedPort)));
+}
+
+void TestHttps::protocolMismatchesAreNamed_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("https to a plain server that refuses the hello") << "https"
+                                                                    << "plain"
+                                                                    << "the server does not speak HTTPS";
+    QTest::newRow("https to a plain server that waits for more") << "https"
+                                                                 << "silent"
+                                                                 << "the server does not speak HTTPS";
+    QTest::newRow("http to a TLS server") << "http"
+                                          << "tls"
+                                          << "the server speaks HTTPS: use https://";
+    QTest::newRow("https to a server of TLS 1.0/1.1 only, refusing") << "https"
+                                                                     << "old tls"
+                                                                     << "the server offers only TLS 1.0/1.1";
+    QTest::newRow("https to a server of TLS 1.0/1.1 only, answering") << "https"
+                                                                      << "old hello"
+                                                                      << "the server offers only TLS 1.0/1.1";
+}
+
+// Each recognised long before the 60-second reply limit, which the fake clock
+// never lets pass here: the outcome itself says how it ended.
+void TestHttps::protocolMismatchesAreNamed()
+{
+    QFETCH(QString, scheme);
+    QFETCH(QString, server);
+    QFETCH(QString, words);
+    trust("SSL_CERT_FILE", m_certificates.authority());
+    RadarServer radar;
+    QTcpServer raw;
+    quint16 port = 0;
+    if (server == QLatin1String("plain")) {
+        QVERIFY(radar.start());
+        port = radar.port;
+    } else if (server == QLatin1String("tls")) {
+        QVERIFY(startTls(radar, m_certificates.makeServer("local", "IP:127.0.0.1")));
+        port = radar.port;
+    } else {
+        // A server of TLS 1.0/1.1 only answers a hello of TLS 1.2 and later with a
+        // protocol-version alert, or with a hello of its own version; a silent
+        // one accepts and says nothing.
+        QByteArray answer;
+        if (server == QLatin1String("old tls")) {
+            answer = QByteArray("\x15\x03\x02\x00\x02\x02\x46", 7);
+        } else if (server == QLatin1String("old hello")) {
+            // version 1.1, a random, no session, a cipher, no compression
+            const QByteArray body =
+                QByteArray("\x03\x02", 2) + QByteArray(32, '\x11') + QByteArray("\x00\x00\x2f\x00", 4);
+            const QByteArray message = QByteArray("\x02\x00\x00", 3) + char(body.size()) + body;
+            answer = QByteArray("\x16\x03\x02\x00", 4) + char(message.size()) + message;
+        }
+        QVERIFY(raw.listen(QHostAddress::LocalHost));
+        connect(&raw, &QTcpServer::newConnection, &raw, [&raw, answer] {
+            QTcpSocket *socket = raw.nextPendingConnection();
+            connect(socket, &QTcpSocket::readyRead, socket, [socket, answer] {
+                socket->readAll();
+                socket->write(answer);
+            });
+        });
+        port = raw.serverPort();
+    }
+    Rig rig(scheme + "://127.0.0.1:" + QString::number(port), 80);
+    runToEnd(rig.cycle);
+    QCOMPARE(rig.outcomes.size(), 1);
+    QCOMPARE(rig.display.lines.value(0), "KENX -- Failed " + words);
+    if (server != QLatin1String("raw"))
+        QCOMPARE(rig.files(), QStringList());
+}
+
+// A FIFO would block the one thread inside the TLS library for good.
+void TestHttps::trustedCertificatesThatAreNoFileAreRefused()
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("ca.pem");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    RadarServer radar;
+    QVERIFY(startTls(radar, m_certificates.makeServer("local", "IP:127.0.0.1")));
+    trust("SSL_CERT_FILE", fifo); // after the openssl command, which would block on it too
+    Rig rig(QStringLiteral("https://127.0.0.1:%1").arg(radar.port), 80);
+    runToEnd(rig.cycle);
+    QCOMPARE(rig.display.lines.value(0),
+             "KENX -- Failed certificate: SSL_CERT_FILE (" + fifo + ") is not a regular file");
+    QCOMPARE(radar.requests(), QJsonArray());
+}
+
+void TestHttps::fullAddressOnAnotherServerGetsNoPassword_data()
+{
+    QTest::addColumn<bool>("secure");
+    QTest::addColumn<QString>("host");
+    QTest::newRow("another port over http") << false << "127.0.0.1";
+    QTest::newRow("another host name over http") << false << "localhost";
+    QTest::newRow("another port over https") << true << "127.0.0.1";
+}
+
+// The WWW Server asks for a password; the other server is asked for the very
+// picture the address names, and never sees the user name or the password.
+void TestHttps::fullAddressOnAnotherServerGetsNoPassword()
+{
+    QFETCH(bool, secure);
+    QFETCH(QString, host);
+    RadarServer home, other;
+    QVERIFY(home.start());
+    trust("SSL_CERT_FILE", m_certificates.authority());
+    if (secure) {
+        const TestCertificates::Pair pair = m_certificates.makeServer("other", "IP:127.0.0.1");
+        other.scheme = "https";
+        QVERIFY(other.start({"--tls-cert", pair.certificate, "--tls-key", pair.key}));
+    } else {
+        QVERIFY(other.start({}));
+    }
+    const QString address =
+        QStringLiteral("%1://%2:%3/graphics/nexrad/KFFCanbv.gif").arg(other.scheme, host).arg(other.port);
+    Rig rig("127.0.0.1", home.port);
+    rig.paths = {"KENX", address, QStringLiteral("http://127.0.0.1:%1/graphics/nexrad/KABR").arg(home.port)};
+    runToEnd(rig.cycle);
+
+    QCOMPARE(rig.files(), (QStringList{"KABR1.gif", "KENX1.gif", "KFFCanb1.gif"}));
+    QCOMPARE(readFile(rig.images.filePath("KFFCanb1.gif")), other.image("KFFCanbv.gif"));
+    QCOMPARE(readFile(rig.images.filePath("KABR1.gif")), home.image("KABR"));
+    const QJsonArray asked = other.requests();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].toObject().value("target").toString(), "/graphics/nexrad/KFFCanbv.gif");
+    QVERIFY(asked[0].toObject().value("Authorization").isNull());
+    // The WWW Server's own host and port, written out in full, still get them.
+    const QJsonArray home_asked = home.requests();
+    QCOMPARE(home_asked.size(), 2);
+    for (const auto &request : home_asked)
+        QCOMPARE(request.toObject().value("Authorization").toString(), "Basic " + QByteArray("demo:secret").toBase64());
+}
+
+void TestHttps::fullAddressesWithTheSamePrefixAreRefused()
+{
+    RadarServer home;
+    QVERIFY(home.start());
+    const QString address = QStringLiteral("http://localhost:%1/other/KENX").arg(home.port);
+    Rig rig("127.0.0.1", home.port);
+    rig.paths = {"KENX", address, "KABR"};
+    runToEnd(rig.cycle);
+    QCOMPARE(rig.display.lines.value(0), "KENX -- Failed the same file prefix as " + address + ": change one of them");
+    QCOMPARE(rig.display.lines.value(1), "KENX -- Failed the same file prefix as KENX: change one of them");
+    QCOMPARE(rig.files(), QStringList{"KABR1.gif"});
+    QCOMPARE(home.requests().size(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestHttps)

@@ -16,29 +16,41 @@ private slots:
     void wholePictures();
     void archiveNameTimes_data();
     void archiveNameTimes();
+    void fullAddressPrefixes_data();
+    void fullAddressPrefixes();
 };
 
 void TestPictureNames::namesReadBackAsWritten_data()
 {
     QTest::addColumn<QString>("prefix");
-    QTest::addColumn<int>("sequence");        // used when lastModified is empty
+    QTest::addColumn<int>("sequence");         // used when lastModified is empty
     QTest::addColumn<QString>("lastModified"); // a time-stamp name
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("number"); // the sequential number read back, 0 for none
     QTest::addColumn<bool>("timeStamp");
-    QTest::newRow("sequential 1") << "KENXanb" << 1 << "" << "KENXanb1.gif" << 1 << false;
-    QTest::newRow("sequential 3") << "KENX" << 3 << "" << "KENX3.gif" << 3 << false;
-    QTest::newRow("sequential 9") << "KENXanb" << 9 << "" << "KENXanb9.gif" << 9 << false;
-    QTest::newRow("past 9 is file 9") << "KENX" << 10 << "" << "KENX9.gif" << 9 << false;
-    QTest::newRow("largest is file 9") << "KENX" << 32767 << "" << "KENX9.gif" << 9 << false;
-    QTest::newRow("start number 0 takes no part") << "KENXanb" << 0 << "" << "KENXanb0.gif" << 0 << false;
-    QTest::newRow("start 0 of a short prefix") << "KENX" << 0 << "" << "KENX0.gif" << 0 << false;
-    QTest::newRow("time stamp") << "KENXanb" << 0 << "Tue, 15 Nov 1994 08:12:31 GMT" << "KENXanb_0812.gif" << 0
-                                << true;
-    QTest::newRow("RFC 1123") << "KENX" << 0 << "Tue, 15 Nov 1994 08:12:31 GMT" << "KENX_0812.gif" << 0 << true;
-    QTest::newRow("only the time") << "KENX" << 0 << "23:59" << "KENX_2359.gif" << 0 << true;
+    QTest::newRow("sequential 1") << "KENXanb" << 1 << ""
+                                  << "KENXanb1.gif" << 1 << false;
+    QTest::newRow("sequential 3") << "KENX" << 3 << ""
+                                  << "KENX3.gif" << 3 << false;
+    QTest::newRow("sequential 9") << "KENXanb" << 9 << ""
+                                  << "KENXanb9.gif" << 9 << false;
+    QTest::newRow("past 9 is file 9") << "KENX" << 10 << ""
+                                      << "KENX9.gif" << 9 << false;
+    QTest::newRow("largest is file 9") << "KENX" << 32767 << ""
+                                       << "KENX9.gif" << 9 << false;
+    QTest::newRow("start number 0 takes no part") << "KENXanb" << 0 << ""
+                                                  << "KENXanb0.gif" << 0 << false;
+    QTest::newRow("start 0 of a short prefix") << "KENX" << 0 << ""
+                                               << "KENX0.gif" << 0 << false;
+    QTest::newRow("time stamp") << "KENXanb" << 0 << "Tue, 15 Nov 1994 08:12:31 GMT"
+                                << "KENXanb_0812.gif" << 0 << true;
+    QTest::newRow("RFC 1123") << "KENX" << 0 << "Tue, 15 Nov 1994 08:12:31 GMT"
+                              << "KENX_0812.gif" << 0 << true;
+    QTest::newRow("only the time") << "KENX" << 0 << "23:59"
+                                   << "KENX_2359.gif" << 0 << true;
     // KENX_0812 is also file 2 of KENX_081: each prefix reads its own kind.
-    QTest::newRow("time stamp ending in a digit") << "KENX_081" << 2 << "" << "KENX_0812.gif" << 2 << false;
+    QTest::newRow("time stamp ending in a digit") << "KENX_081" << 2 << ""
+                                                  << "KENX_0812.gif" << 2 << false;
 }
 
 void TestPictureNames::namesReadBackAsWritten()
@@ -121,6 +133,29 @@ void TestPictureNames::archiveNameTimes()
         QCOMPARE(read.timeSpec(), Qt::UTC);
         QCOMPARE(read.toString(Qt::ISODate), time);
     }
+}
+
+void TestPictureNames::fullAddressPrefixes_data()
+{
+    QTest::addColumn<QString>("imagePath");
+    QTest::addColumn<QString>("prefix");
+    QTest::newRow("designed path") << "KENXanbv.gif"
+                                   << "KENXanb";
+    QTest::newRow("file name of an address") << "https://radar.example.org/ridge/standard/KOKX_0.gif"
+                                             << "KOKX_0_";
+    QTest::newRow("capital scheme, query left out") << "HTTP://h/a/KENX.gif?x=1"
+                                                    << "KENX_gi";
+    QTest::newRow("unsafe characters made safe") << "http://h/%2E%2E%20x"
+                                                 << "___x";
+    QTest::newRow("no file name") << "http://h/dir/"
+                                  << "picture";
+}
+
+void TestPictureNames::fullAddressPrefixes()
+{
+    QFETCH(QString, imagePath);
+    QFETCH(QString, prefix);
+    QCOMPARE(filePrefix(imagePath), prefix);
 }
 
 QTEST_GUILESS_MAIN(TestPictureNames)

@@ -105,6 +105,8 @@ private slots:
     void roundDisplays();
     void loopCountBelowOneRunsUntilStop();
     void secondRunStartsAfresh();
+    void sideBySideRoundHasItsOwnDeadline_data();
+    void sideBySideRoundHasItsOwnDeadline();
 
 private:
     QString lastModified() { return m_server.stats().value("lastModified").toString(); }
@@ -721,6 +723,37 @@ void TestRetrieval::secondRunStartsAfresh()
     const QJsonArray log = m_server.requests();
     QCOMPARE(log.size(), 2);
     QVERIFY(log[1].toObject().value("If-Modified-Since").isNull());
+}
+
+void TestRetrieval::sideBySideRoundHasItsOwnDeadline_data()
+{
+    QTest::addColumn<double>("minutes");
+    QTest::addColumn<qint64>("limitMs");
+    QTest::newRow("when the next round is due") << 2.5 << qint64(150000);
+    QTest::newRow("never before two fetch limits") << 1.0 << qint64(120000);
+    QTest::newRow("never past ten minutes") << 60.0 << qint64(600000);
+}
+
+// Stalled replies: the round ends at its own deadline, every entry's line
+// saying so, whether its fetch had begun or not.
+void TestRetrieval::sideBySideRoundHasItsOwnDeadline()
+{
+    QFETCH(double, minutes);
+    QFETCH(qint64, limitMs);
+    QCOMPARE(m_server.control("misbehave?path=*&mode=delay&ms=3600000"), QByteArray("ok\n"));
+    Rig rig(m_server.port);
+    rig.file.RefreshMinutes = minutes;
+    rig.paths = {"KENX", "KABR", "KFFC", "KENXanbv.gif", "KABRanbv.gif", "KFFCanbv.gif"};
+    rig.cycle.setParallel(3);
+    rig.clock.jumpReplyWaits = true; // the round's deadline is the first wait to pass
+    rig.run();
+
+    QCOMPARE(rig.kinds(), QList<FetchOutcome::Kind>(6, FetchOutcome::RoundTimedOut));
+    QCOMPARE(rig.display.lines.size(), 6);
+    for (const QString &line : std::as_const(rig.display.lines))
+        QVERIFY2(line.endsWith(" -- Failed round deadline passed"), qPrintable(line));
+    QCOMPARE(rig.files(), QStringList());
+    QVERIFY(rig.clock.elapsed() > limitMs && rig.clock.elapsed() < limitMs + 3000); // the finish's 2 s after it
 }
 
 QTEST_GUILESS_MAIN(TestRetrieval)

@@ -235,11 +235,8 @@ void TestRetrievalScreen::firstRunConfigureAddSaveRetrieve()
     QCOMPARE(lines(m_fixture->find<QListWidget>("List2")), QStringList{"Albany, NY     Base Reflectivity"});
     click(window.SSCommand1[2]);
     QVERIFY(window.SSTab1->isHidden());
-    // The one notice: a password for a plain-HTTP server crosses the network readable.
-    QCOMPARE(m_fixture->messages.size(), size_t(1));
-    QVERIFY2(m_fixture->messages[0].text.startsWith("The password is sent to 127.0.0.1 unencrypted"),
-             qPrintable(m_fixture->messages[0].text));
-    m_fixture->messages.clear();
+    // No notice: a password for this machine's own address crosses no network.
+    QVERIFY2(m_fixture->messages.empty(), qPrintable(m_fixture->messages.empty() ? "" : m_fixture->messages[0].text));
 
     retrieve();
     QVERIFY2(m_fixture->messages.empty(), qPrintable(m_fixture->messages.empty() ? "" : m_fixture->messages[0].text));
@@ -361,7 +358,7 @@ void TestRetrievalScreen::exitDuringAWaitUnwindsCleanly()
     QTRY_VERIFY(m_fixture->exited);
     QVERIFY(m_fixture->window->retrieval()->isRunning()); // EXIT does not wait for the run
 
-    m_fixture->window.reset(); // what leaving main() does
+    m_fixture->window.reset();                                         // what leaving main() does
     QTRY_VERIFY(m_server.stats().value("open").toArray().size() <= 1); // the request's connection is gone
     QCoreApplication::processEvents();
     QCOMPARE(readFile(config), saved);

@@ -25,7 +25,7 @@ public:
     }
     QString authority() const { return path("ca.pem"); }
 
-    // A server certificate for `altName` ("IP:127.0.0.1", "DNS:radar.example.org"),
+    // A server certificate named `name` for `altName` ("IP:127.0.0.1", "DNS:radar.example.org"),
     // signed by the authority, or by itself when `selfSigned`.
     Pair makeServer(const QString &name, const QString &altName, bool selfSigned = false)
     {
@@ -34,8 +34,10 @@ public:
         QFile file(extensions);
         if (!file.open(QIODevice::WriteOnly))
             return {};
-        file.write(
-            ("subjectAltName=" + altName + "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n").toLatin1());
+        // No altName: a certificate with a common name only, as before subject alternative names.
+        file.write(((altName.isEmpty() ? QString() : "subjectAltName=" + altName + "\n") +
+                    "basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n")
+                       .toLatin1());
         file.close();
         const QStringList key{"-newkey", "ec",    "-pkeyopt",   "ec_paramgen_curve:prime256v1", "-nodes", "-keyout",
                               pair.key,  "-subj", "/CN=" + name};

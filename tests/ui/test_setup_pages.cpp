@@ -117,6 +117,7 @@ private slots:
     void firstRunStartsWithRunnableSettings();
     void boxesShowTheFlagsAfterEveryLoad();
     void unknownSiteEntriesSurviveConfigureAndSave();
+    void fullAddressIsAddedSavedAndReadBack();
     void emptyAndRelativeImageDirectory();
     void disabledControlsLookDisabled();
     void passwordShowsStars();
@@ -683,6 +684,43 @@ void TestSetupPages::unknownSiteEntriesSurviveConfigureAndSave()
     click(screen.find<QPushButton>("cmdConfigClear"));
     screen.save(2);
     QCOMPARE(screen.config(), header());
+}
+
+// Typed beside the product boxes, a full address becomes an entry of its own,
+// written as any entry; one whose pictures would take another's names is refused.
+void TestSetupPages::fullAddressIsAddedSavedAndReadBack()
+{
+    const QByteArray file = header() + ChicagoVelocity;
+    Screen screen(file, 1);
+    auto *address = screen.find<QLineEdit>("txtAddress");
+    auto *addAddress = screen.find<QPushButton>("cmdAddAddress");
+    const QString kokx = "https://radar.example.org/ridge/standard/KOKX_0.gif";
+    type(address, kokx);
+    click(addAddress);
+    QCOMPARE(lines(screen.list2()), (QStringList{"Chicago, IL    Base Velocity", kokx}));
+    QVERIFY(address->text().isEmpty());
+
+    // KCCCanbv.gif and .../KCCCanb.png share KCCCanb: refused, both named.
+    type(address, "http://other.example/KCCCanb.png");
+    click(addAddress);
+    QCOMPARE(screen.messages.size(), size_t(1));
+    QVERIFY2(screen.messages[0].text.contains("http://other.example/KCCCanb.png and KCCCanbv.gif"),
+             qPrintable(screen.messages[0].text));
+    screen.messages.clear();
+    address->clear();
+    type(address, "ftp://radar.example.org/KOKX.gif");
+    click(addAddress);
+    QCOMPARE(screen.messages.size(), size_t(1));
+    QCOMPARE(lines(screen.list2()).size(), 2);
+
+    screen.save(2);
+    QCOMPARE(screen.config(), file + "\"" + kokx.toLatin1() + "\"\r\n\"" + kokx.toLatin1() + "\"\r\n0\r\n");
+    screen.messages.clear();
+    screen.configure(); // read back: shown, and no notice of a lost site
+    QVERIFY(screen.messages.empty());
+    QCOMPARE(lines(screen.list2()), (QStringList{"Chicago, IL    Base Velocity", kokx}));
+    QCOMPARE(screen.state.EntryCount, qint16(2));
+    QCOMPARE(screen.state.Selections[2].ImagePath, kokx);
 }
 
 void TestSetupPages::emptyAndRelativeImageDirectory()

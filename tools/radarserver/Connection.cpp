@@ -62,6 +62,12 @@ Connection::Connection(QTcpSocket *socket, quint64 id, Handler handler, QObject 
 {
     socket->setParent(this);
     m_timer.setSingleShot(true);
+    m_extraTimer.setSingleShot(true);
+    connect(&m_extraTimer, &QTimer::timeout, this, [this] {
+        if (m_state == State::Reading)
+            sendExtra();
+        // otherwise it follows the reply being sent
+    });
     connect(m_socket, &QTcpSocket::readyRead, this, &Connection::readRequests);
     connect(m_socket, &QTcpSocket::bytesWritten, this, [this] {
         if (m_state == State::Sending && m_reply.trickleChunks == 0)
@@ -85,6 +91,11 @@ void Connection::readRequests()
         // Stray line ends between requests are allowed.
         while (m_input.startsWith("\r\n"))
             m_input.remove(0, 2);
+        // Not the start of a method (a TLS hello, say): refused at once, as web servers do.
+        if (!m_input.isEmpty() && (m_input[0] < 'A' || m_input[0] > 'Z')) {
+            fail(400);
+            return;
+        }
         qsizetype headerEnd = m_input.indexOf("\r\n\r\n");
         if (headerEnd < 0) {
             if (m_input.size() > MaxHeaderBytes)
@@ -223,6 +234,15 @@ void Connection::sendMore()
 
 void Connection::finishReply()
 {
+    if (!m_extra.isEmpty() && !m_extraTimer.isActive())
+        sendExtra(); // it was due while this reply was sent
+    if (m_reply.extraAfterMs >= 0) {
+        m_extra = m_reply.extraReply;
+        if (m_reply.extraAfterMs == 0)
+            sendExtra();
+        else
+            m_extraTimer.start(m_reply.extraAfterMs);
+    }
     m_reply = HttpReply();
     if (!m_keepAlive) {
         close();
@@ -231,6 +251,16 @@ void Connection::finishReply()
     m_state = State::Reading;
     if (!m_input.isEmpty() || m_discard > 0 || m_socket->bytesAvailable() > 0)
         readRequests();
+}
+
+void Connection::sendExtra()
+{
+    if (m_extra.isEmpty() || m_socket->state() != QAbstractSocket::ConnectedState)
+        return;
+    m_socket->write(m_extra);
+    m_socket->flush();
+    m_extra.clear();
+    emit extraSent();
 }
 
 void Connection::close()

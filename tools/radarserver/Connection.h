@@ -20,6 +20,10 @@ public:
 
     Connection(QTcpSocket *socket, quint64 id, Handler handler, QObject *parent = nullptr);
 
+signals:
+    // An unrequested reply has been handed to the system.
+    void extraSent();
+
 private:
     void readRequests();
     bool parseRequest(HttpRequest *request, qsizetype headerEnd);
@@ -29,6 +33,7 @@ private:
     void finishReply();
     void close();
     void fail(int status);
+    void sendExtra();
 
     QTcpSocket *m_socket;
     quint64 m_id;
@@ -44,4 +49,6 @@ private:
     qint64 m_sent = 0;  // body bytes written so far
     qint64 m_limit = 0; // body bytes to write before stopping (drop mid-body)
     QTimer m_timer;
+    QTimer m_extraTimer;
+    QByteArray m_extra; // the unrequested reply still to send
 };

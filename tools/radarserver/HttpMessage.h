@@ -41,6 +41,9 @@ struct HttpReply {
     int trickleChunks = 0;
     Drop drop = Drop::None;
     int interimStatus = 0; // an interim (1xx) reply sent before this one, when not 0
+    // A whole reply nobody asked for, sent `extraAfterMs` after this one (-1: none).
+    QByteArray extraReply;
+    int extraAfterMs = -1;
 
     void addHeader(const QByteArray &name, const QByteArray &value) { headers.append({name, value}); }
     qint64 bodyLength() const { return streamedLength >= 0 ? streamedLength : body.size(); }

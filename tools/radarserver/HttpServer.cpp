@@ -36,6 +36,13 @@ HttpReply gifReply(const QByteArray &body, const QByteArray &lastModified)
     return reply;
 }
 
+// A picture's whole 200 reply as it goes over the wire.
+QByteArray serialisedPicture(const QByteArray &body, const QByteArray &lastModified)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\nLast-Modified: " + lastModified +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
 QByteArray padded(QByteArray bytes, qint64 size)
 {
     bytes.truncate(size);
@@ -130,6 +137,7 @@ void HttpServer::acceptConnections()
         auto *connection = new Connection(
             socket, id, [this](const HttpRequest &request) { return handle(request); }, this);
         m_open.insert(id);
+        connect(connection, &Connection::extraSent, this, [this] { ++m_extrasSent; });
         connect(connection, &QObject::destroyed, this, [this, id] { m_open.remove(id); });
     }
 }
@@ -197,7 +205,7 @@ HttpReply HttpServer::serveImage(const HttpRequest &request, const QString &path
     if (m)
         *mode = Misbehaviour::modeName(m->mode);
     if (m && m->mode != Misbehaviour::Mode::Delay && m->mode != Misbehaviour::Mode::Drop &&
-        m->mode != Misbehaviour::Mode::Interim)
+        m->mode != Misbehaviour::Mode::Interim && m->mode != Misbehaviour::Mode::Extra)
         return misbehave(*m, path);
 
     const QByteArray lastModified = m_store->lastModified();
@@ -208,8 +216,11 @@ HttpReply HttpServer::serveImage(const HttpRequest &request, const QString &path
     } else {
         reply = gifReply(m_store->image(path), lastModified);
     }
-    // Delay, drop and interim spoil whatever the normal reply is, 304 included.
-    if (m && m->mode == Misbehaviour::Mode::Interim) {
+    // Delay, drop, interim and extra spoil whatever the normal reply is, 304 included.
+    if (m && m->mode == Misbehaviour::Mode::Extra) {
+        reply.extraReply = serialisedPicture(m_store->image(path), lastModified);
+        reply.extraAfterMs = m->ms;
+    } else if (m && m->mode == Misbehaviour::Mode::Interim) {
         reply.interimStatus = m->code < 200 ? m->code : 103;
     } else if (m && m->mode == Misbehaviour::Mode::Delay) {
         reply.delayMs = m->ms;
@@ -254,6 +265,10 @@ HttpReply HttpServer::misbehave(const Misbehaviour &m, const QString &path)
             reply.addHeader("WWW-Authenticate", "Basic realm=\"radar\"");
         if (m.code == 304)
             reply.addHeader("Last-Modified", lastModified);
+        if (m.bytes >= 0) {
+            reply.streamedLength = m.bytes;
+            reply.body.truncate(m.bytes);
+        }
         return reply;
     }
     case Mode::NoLastModified: return gifReply(m_store->image(path), QByteArray());
@@ -290,9 +305,18 @@ HttpReply HttpServer::misbehave(const Misbehaviour &m, const QString &path)
         return reply;
     }
     case Mode::LastModified: return gifReply(m_store->image(path), m.value);
+    case Mode::LongHeader: {
+        HttpReply reply = gifReply(m_store->image(path), lastModified);
+        const qint64 lines = m.chunks;
+        const qint64 each = qMax<qint64>(1, (m.bytes >= 0 ? m.bytes : 200000) / lines);
+        for (qint64 i = 0; i < lines; ++i)
+            reply.addHeader("X-Filler-" + QByteArray::number(i), QByteArray(each, 'a'));
+        return reply;
+    }
     case Mode::Delay:
     case Mode::Drop:
-    case Mode::Interim: break;
+    case Mode::Interim:
+    case Mode::Extra: break;
     }
     return textReply(500, "unhandled misbehaviour\n");
 }
@@ -315,6 +339,7 @@ HttpReply HttpServer::control(const QString &command, const QList<QPair<QString,
     if (command == QLatin1String("reset")) {
         m_misbehaviours.reset();
         m_log = QJsonArray();
+        m_extrasSent = 0;
         return textReply(200, "ok\n");
     }
     if (command == QLatin1String("advance")) {
@@ -336,6 +361,7 @@ HttpReply HttpServer::control(const QString &command, const QList<QPair<QString,
             {"lastModified", QString::fromLatin1(m_store->lastModified())},
             {"connections", qint64(m_connections)},
             {"open", openIds},
+            {"extrasSent", qint64(m_extrasSent)},
             {"requests", m_log},
         };
         HttpReply reply = textReply(200, QJsonDocument(stats).toJson());

@@ -41,6 +41,7 @@ private:
     MisbehaviourTable m_misbehaviours;
     QByteArray m_expectedCredentials; // "user:password", empty when no login is needed
     quint64 m_connections = 0;
+    quint64 m_extrasSent = 0; // unrequested replies written out (mode extra)
     QSet<quint64> m_open; // numbers of the connections not yet closed
     QJsonArray m_log;
 };

@@ -26,6 +26,8 @@ const ModeName ModeNames[] = {
     {Misbehaviour::Mode::Trickle, "trickle"},
     {Misbehaviour::Mode::LastModified, "lastmodified"},
     {Misbehaviour::Mode::Interim, "interim"},
+    {Misbehaviour::Mode::LongHeader, "longheader"},
+    {Misbehaviour::Mode::Extra, "extra"},
 };
 
 bool parseNumber(const QString &text, qint64 min, qint64 max, qint64 *value)

@@ -28,6 +28,8 @@ struct Misbehaviour {
         Trickle,         // the body in `chunks` pieces (default 10) spread over `ms`
         LastModified,    // the picture with the bytes of `value` as its Last-Modified
         Interim,         // an interim reply of status `code` (100 to 199, else 103) before the normal one
+        LongHeader,      // the picture with `chunks` extra header lines (default 10) of `bytes` in all (default 200000)
+        Extra,           // the normal reply, then `ms` later a second, unrequested copy of the picture's reply
     };
     enum class DropPoint { Request, Headers, Body };
 

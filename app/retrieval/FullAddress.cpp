@@ -1,0 +1,48 @@
+#include "FullAddress.h"
+
+#include "PictureNames.h"
+
+#include <QUrl>
+
+namespace stormtap {
+
+bool isFullAddress(const QString &imagePath)
+{
+    return imagePath.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+           imagePath.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
+}
+
+std::optional<FullAddress> parseFullAddress(const QString &imagePath)
+{
+    if (!isFullAddress(imagePath))
+        return std::nullopt;
+    const QUrl url(imagePath, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return std::nullopt;
+    FullAddress address;
+    address.secure = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    address.host = url.host().toLower();
+    if (address.host.contains(QLatin1Char(':')))
+        address.host = QLatin1Char('[') + address.host + QLatin1Char(']');
+    address.port = url.port(address.secure ? 443 : 80);
+    address.url = url.toString(QUrl::FullyEncoded | QUrl::RemoveFragment);
+    return address;
+}
+
+QString fullAddressPrefix(const QString &imagePath)
+{
+    const QUrl url(imagePath);
+    const QString name = url.fileName(QUrl::FullyDecoded).left(PrefixLength);
+    if (name.isEmpty())
+        return QStringLiteral("picture");
+    QString safe;
+    for (const QChar c : name) {
+        const bool plain =
+            (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+            (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') || c == QLatin1Char('_');
+        safe += plain ? c : QLatin1Char('_');
+    }
+    return safe;
+}
+
+} // namespace stormtap
