@@ -64,6 +64,8 @@ private:
     void nextRun();
     void fetchEnded(const FetchOutcome &outcome);
     void roundEnded();
+    void picturesDurable(const QString &problem, bool complete);
+    void saveRecord();
 
     State m_state;
     FetchLog &m_log;
@@ -79,6 +81,7 @@ private:
     ResumeKeeper m_resume;
     RoundSummary m_round;
     bool m_lastRoundFailed = false;
+    bool m_recordBehind = true; // saved once at least, at the first round's end
 };
 
 } // namespace stormtap

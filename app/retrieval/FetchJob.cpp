@@ -118,7 +118,7 @@ void FetchJob::judge(const HttpEnd &end)
 
 void FetchJob::store()
 {
-    const FetchOutcome outcome = storeJudgedPicture(m_state.Selections[m_current], m_judgement, m_lastModified);
+    const FetchOutcome outcome = storeJudgedPicture(m_state.Selections[m_current], m_judgement, m_lastModified, m_later);
     const QString line = m_judgement.storedLine;
     m_judgement = Judgement();
     if (outcome.kind != FetchOutcome::Stored)

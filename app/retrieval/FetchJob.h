@@ -12,6 +12,7 @@
 namespace stormtap {
 
 class HTTP1;
+class PictureSync;
 class RetrievalDisplay;
 
 // GetNIDS: the fetch of one fetch-list entry, from its "Getting" line to the
@@ -23,14 +24,16 @@ class RetrievalDisplay;
 class FetchJob : public QObject {
     Q_OBJECT
 public:
-    FetchJob(State &state, RetrievalDisplay &display, Clock &clock, HTTP1 &http, bool paced,
-             QObject *parent = nullptr);
+    FetchJob(State &state, RetrievalDisplay &display, Clock &clock, HTTP1 &http, bool paced, QObject *parent = nullptr);
 
     // Begins the fetch of Selections[current] from `server` (none: no usable server).
     void begin(qint16 current, const std::optional<RunServer> &server);
     // STOP: whatever the fetch is doing ends at once, nothing is stored, and
     // ended() is told with Stopped.
     void stop();
+
+    // Stored pictures join this batch instead of being synced one by one.
+    void setPictureSync(PictureSync *later) { m_later = later; }
 
     bool busy() const { return m_step != Step::Idle; }
     qint16 current() const { return m_current; }
@@ -60,6 +63,7 @@ private:
     HTTP1 &m_http;
     Alarm m_alarm;
     bool m_paced;
+    PictureSync *m_later = nullptr;
 
     Step m_step = Step::Idle;
     qint16 m_current = 0;

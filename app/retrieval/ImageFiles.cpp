@@ -23,8 +23,8 @@ QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(er
 
 QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
 
-// Every byte written and on the disk, or errno set.
-bool writeAll(int fd, const QByteArray &bytes)
+// Every byte written (and on the disk when `sync`), or errno set.
+bool writeAll(int fd, const QByteArray &bytes, bool sync)
 {
     const char *data = bytes.constData();
     qsizetype left = bytes.size();
@@ -38,8 +38,8 @@ bool writeAll(int fd, const QByteArray &bytes)
         data += written;
         left -= written;
     }
-    // Some file systems report a full disk only here.
-    return ::fsync(fd) == 0;
+    // Some file systems report a full disk only here (or at close).
+    return !sync || ::fsync(fd) == 0;
 }
 
 // True when `path` is a regular file whose content is `bytes`; a link, a FIFO or
@@ -84,7 +84,7 @@ QString buildImageFileName(quint8 namingMode, const QString &prefix, qint16 sequ
 }
 
 QString storeImageFile(const QString &directory, const QString &name, const QString &prefix, bool rotate,
-                       const QByteArray &bytes)
+                       const QByteArray &bytes, PictureSync *later)
 {
     const auto cannotWrite = [&](int systemError) {
         return QStringLiteral("cannot write %1: %2").arg(name, systemReason(systemError));
@@ -112,7 +112,7 @@ QString storeImageFile(const QString &directory, const QString &name, const QStr
         if (lock >= 0)
             ::close(lock);
     };
-    const bool written = writeAll(fd, bytes);
+    const bool written = writeAll(fd, bytes, later == nullptr);
     const int writeError = errno;
     if (::close(fd) != 0 || !written) {
         const int reason = written ? errno : writeError;
@@ -143,6 +143,10 @@ QString storeImageFile(const QString &directory, const QString &name, const QStr
     }
     if (lock >= 0)
         ::close(lock);
+    if (later) {
+        later->add(nativePath(directory));
+        return QString();
+    }
     // The new name survives a power cut only once its directory is on the disk.
     const QString reason = syncDirectoryOf(directory + name);
     return reason.isEmpty() ? QString() : QStringLiteral("cannot write %1: %2").arg(name, reason);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PictureNames.h"
+#include "PictureSync.h"
 #include "SequentialRotation.h"
 
 #include <QByteArray>
@@ -36,10 +37,12 @@ QString buildImageFileName(quint8 namingMode, const QString &prefix, qint16 sequ
 // start of the next round: removeLeftoverTemporaryFiles.) A rotation a kill cut
 // short is finished first (finishInterruptedRotation); a rotating picture equal
 // to file 9 is already the newest and is not stored twice. The directory is
-// synced after the rename, so the name survives a power cut. No Qt object is
+// synced after the rename, so the name survives a power cut; given `later`,
+// neither is synced here: the picture joins that batch, made durable by its
+// flush (the order of the renames alone keeps a kill safe). No Qt object is
 // involved: any thread may call it. Empty when stored, else "cannot write
 // <name>: <system reason>" (or the rotation's reason).
 QString storeImageFile(const QString &directory, const QString &name, const QString &prefix, bool rotate,
-                       const QByteArray &bytes);
+                       const QByteArray &bytes, PictureSync *later = nullptr);
 
 } // namespace stormtap

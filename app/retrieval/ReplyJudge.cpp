@@ -49,11 +49,12 @@ Judgement judgeReply(const State &state, const SelectionEntry &entry, const QByt
     return judgement;
 }
 
-FetchOutcome storeJudgedPicture(SelectionEntry &entry, const Judgement &judgement, const QString &lastModified)
+FetchOutcome storeJudgedPicture(SelectionEntry &entry, const Judgement &judgement, const QString &lastModified,
+                                PictureSync *later)
 {
     // The older files rotate only once the new picture is safely written.
     const QString problem = storeImageFile(judgement.directory, judgement.name, filePrefix(entry.ImagePath),
-                                           judgement.rotate, judgement.imageData);
+                                           judgement.rotate, judgement.imageData, later);
     if (!problem.isEmpty())
         return FetchOutcome{FetchOutcome::WriteFailed, 0, 0, problem};
     // Only a stored picture counts as fetched: a reply that stores nothing leaves

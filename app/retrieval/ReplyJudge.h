@@ -8,6 +8,8 @@
 
 namespace stormtap {
 
+class PictureSync;
+
 // What the fetch makes of a reply, the same whether the entries are fetched one
 // after the other (with the designed pauses) or side by side: which outcome a
 // reply has, where a new picture goes, how it is stored and what the entry's
@@ -16,7 +18,7 @@ namespace stormtap {
 // A complete reply, judged: either the failure to show (nothing is stored), or
 // a picture to store under `name` in `directory`.
 struct Judgement {
-    FetchOutcome outcome; // Stored when there is a picture to store
+    FetchOutcome outcome;  // Stored when there is a picture to store
     bool newImage = false; // taken for a new image: the alert is due
     QByteArray imageData;  // from "GIF87" to the end
     QString directory;
@@ -28,7 +30,9 @@ Judgement judgeReply(const State &state, const SelectionEntry &entry, const QByt
                      const QString &lastModified);
 
 // Writes the judged picture and advances the entry; Stored, or why it failed.
-FetchOutcome storeJudgedPicture(SelectionEntry &entry, const Judgement &judgement, const QString &lastModified);
+// Given `later`, the picture is made durable by that batch's flush.
+FetchOutcome storeJudgedPicture(SelectionEntry &entry, const Judgement &judgement, const QString &lastModified,
+                                PictureSync *later = nullptr);
 
 // The status lines: a failure ("KENX -- Failed 404", the words from
 // failureText), a repeat, a stored picture.
