@@ -335,14 +335,14 @@ double Bench::fetchCpu(const QString &program, int count, int rounds, int parall
     startFetch(fetch, program, quiet + QStringList{"--config", config} + parallelArguments(parallel));
     if (roundMs) {
         // The round is over with its summary line, printed once its pictures
-        // are durable. Looked at every 5 ms, not at every line: the benchmark
-        // must not take the processor from the two it measures.
+        // are durable. Looked at every 5 ms at most, not at every line: the
+        // benchmark must not take the processor from the two it measures.
         bool over = false;
-        while (!over && fetch.state() != QProcess::NotRunning) {
-            QThread::msleep(5);
-            fetch.waitForReadyRead(0);
-            while (fetch.canReadLine())
-                over = over || fetch.readLine().contains(" Round 1: ");
+        bool ended = false;
+        while (!over && !ended) {
+            ended = fetch.waitForFinished(5);
+            while (!over && fetch.canReadLine())
+                over = fetch.readLine().contains(" Round 1: ");
         }
         *roundMs = wall.elapsed();
     }
@@ -393,9 +393,12 @@ void printRatio(const char *what, const std::vector<double> &ours, const std::ve
     for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
         ratios.push_back(theirs[i] > 0 ? ours[i] / theirs[i] : 0);
     const double ratio = median(theirs) > 0 ? median(ours) / median(theirs) : 0;
-    std::printf("  %-52s stormtap-fetch %s %s, %s %s %s: %.2f x (runs %s), target within %.1f: %s\n", what,
+    const QByteArray verdict = target <= 0 ? QByteArray("no target")
+                                           : "target within " + QByteArray::number(target, 'f', 1) +
+                                                 (ratio <= target ? ": met" : ": NOT met");
+    std::printf("  %-52s stormtap-fetch %s %s, %s %s %s: %.2f x (runs %s), %s\n", what,
                 spread(ours, decimals).constData(), unit, theirName, spread(theirs, decimals).constData(), unit,
-                ratio, spread(ratios, 2).constData(), target, ratio <= target ? "met" : "NOT met");
+                ratio, spread(ratios, 2).constData(), verdict.constData());
     std::fflush(stdout);
 }
 
@@ -574,13 +577,13 @@ int main(int argc, char *argv[])
             manyPss.push_back(double(many.pss));
             manyRss.push_back(double(many.rss));
         }
-        std::printf("memory waiting for the next round, against a bare Qt Core event loop\n");
+        std::printf("memory waiting for the next round, against a bare Qt Core event loop linking libcurl\n");
         printRatio("USS after one picture", oneUss, idleUss, "bare loop", 1.5, 0, "KiB");
         printRatio("USS after 200 side by side", manyUss, idleUss, "bare loop", 1.5, 0, "KiB");
-        printRatio("PSS after one picture (no target)", onePss, idlePss, "bare loop", 99, 0, "KiB");
-        printRatio("PSS after 200 side by side (no target)", manyPss, idlePss, "bare loop", 99, 0, "KiB");
-        printRatio("RSS after one picture (no target)", oneRss, idleRss, "bare loop", 99, 0, "KiB");
-        printRatio("RSS after 200 side by side (no target)", manyRss, idleRss, "bare loop", 99, 0, "KiB");
+        printRatio("PSS after one picture", onePss, idlePss, "bare loop", 0, 0, "KiB");
+        printRatio("PSS after 200 side by side", manyPss, idlePss, "bare loop", 0, 0, "KiB");
+        printRatio("RSS after one picture", oneRss, idleRss, "bare loop", 0, 0, "KiB");
+        printRatio("RSS after 200 side by side", manyRss, idleRss, "bare loop", 0, 0, "KiB");
     }
     return 0;
 }
