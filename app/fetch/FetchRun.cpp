@@ -18,6 +18,7 @@ FetchRun::FetchRun(Clock &clock, FetchLog &log, const QString &configPath)
     m_cycle.setFinishWait(false);
     m_cycle.onFetchEnded = [this](qint16, const FetchOutcome &outcome) { fetchEnded(outcome); };
     m_cycle.onRoundEnded = [this] { roundEnded(); };
+    m_cycle.onPicturesDurable = [this](const QString &problem, bool complete) { picturesDurable(problem, complete); };
     QObject::connect(&m_cycle, &RetrievalCycle::finished, [this] { cycleFinished(); });
     QObject::connect(&m_nextRun, &Alarm::rang, [this] { nextRun(); });
 }
@@ -34,7 +35,8 @@ QString FetchRun::loadConfigFile()
                               "the file with --config.")
             .arg(shown);
     }
-    QString problem = nothingToFetchReason(config.settings.Server, config.settings.Port, qsizetype(config.entries.size()));
+    QString problem =
+        nothingToFetchReason(config.settings.Server, config.settings.Port, qsizetype(config.entries.size()));
     // Unattended, a run whose every picture fails is no use either.
     if (config.settings.ImageDirectory.isEmpty()) {
         const QString noDirectory = failureText(FetchOutcome{FetchOutcome::NoImageDirectory});
@@ -69,7 +71,8 @@ int FetchRun::exec()
             m_loop.exec();
     }
 
-    m_resume.save(m_state);
+    // Stopped or not, the record follows only what is durable.
+    picturesDurable(m_cycle.flushNow(), true);
     if (m_exitStatus != FetchDone)
         return m_exitStatus;
     if (!m_stoppedBy.isEmpty()) {
@@ -105,10 +108,7 @@ bool FetchRun::goesOn() const
     return m_untilStopped || (m_state.settings.LoopCount == m_endlessRounds && m_state.RoundNumber == m_endlessRounds);
 }
 
-bool FetchRun::isLastRound() const
-{
-    return m_state.RoundNumber == m_state.settings.LoopCount && !goesOn();
-}
+bool FetchRun::isLastRound() const { return m_state.RoundNumber == m_state.settings.LoopCount && !goesOn(); }
 
 void FetchRun::stop(const QString &why)
 {
@@ -126,7 +126,7 @@ void FetchRun::fetchEnded(const FetchOutcome &outcome)
 {
     m_round.count(outcome);
     if (outcome.kind == FetchOutcome::Stored)
-        m_resume.pictureStored(m_state);
+        m_recordBehind = true;
     if (outcome.accessDenied() && m_exitStatus == FetchDone) {
         // Every later round would be refused as well: a person must fix them.
         m_exitStatus = FetchAccessDenied;
@@ -142,10 +142,27 @@ void FetchRun::roundEnded()
     // needs; after the last round, exit gives everything back anyway.
     if (!isLastRound())
         releaseIdleMemory();
-    m_resume.save(m_state);
+    if (m_recordBehind)
+        saveRecord();
     m_log.info(m_round.text(m_state.RoundNumber));
     m_lastRoundFailed = m_round.failed > 0;
     m_round = RoundSummary();
+}
+
+// The record never names a picture a power cut could still take: it is saved
+// only once the pictures it counts are durable.
+void FetchRun::picturesDurable(const QString &problem, bool complete)
+{
+    if (!problem.isEmpty())
+        m_log.failure(QStringLiteral("Warning: %1; a power cut may take them.").arg(problem));
+    if (complete && m_recordBehind)
+        saveRecord();
+}
+
+void FetchRun::saveRecord()
+{
+    m_recordBehind = false;
+    m_resume.save(m_state);
 }
 
 } // namespace stormtap

@@ -69,6 +69,8 @@ private:
     void nextRun();
     void fetchEnded(const FetchOutcome &outcome);
     void roundEnded();
+    void picturesDurable(const QString &problem, bool complete);
+    void saveRecord();
 
     State m_state;
     FetchLog &m_log;
@@ -85,6 +87,7 @@ private:
     RoundSummary m_round;
     bool m_lastRoundFailed = false;
     std::optional<int> m_keepDays;
+    bool m_recordBehind = true; // saved once at least, at the first round's end
 };
 
 } // namespace stormtap

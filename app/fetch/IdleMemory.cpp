@@ -6,6 +6,15 @@
 
 namespace stormtap {
 
+void keepHeapForTheRound()
+{
+#ifdef __GLIBC__
+    // Fixed values also stop glibc from moving the thresholds by itself.
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+#endif
+}
+
 void releaseIdleMemory()
 {
 #ifdef __GLIBC__

@@ -7,18 +7,7 @@
 
 namespace stormtap {
 
-namespace {
-constexpr qint64 SaveIntervalMs = 1000;
-} // namespace
-
-ResumeKeeper::ResumeKeeper(FetchLog &log) : m_log(log)
-{
-    m_pendingSave.setSingleShot(true);
-    QObject::connect(&m_pendingSave, &QTimer::timeout, [this] {
-        if (m_pendingState)
-            save(*m_pendingState);
-    });
-}
+ResumeKeeper::ResumeKeeper(FetchLog &log) : m_log(log) {}
 
 void ResumeKeeper::resume(State &state, const QString &configPath, const QString &imageDirectory)
 {
@@ -53,22 +42,8 @@ void ResumeKeeper::resume(State &state, const QString &configPath, const QString
                    .arg(state.EntryCount));
 }
 
-void ResumeKeeper::pictureStored(const State &state)
-{
-    if (!m_sinceSave.isValid() || m_sinceSave.elapsed() >= SaveIntervalMs) {
-        save(state);
-        return;
-    }
-    m_pendingState = &state;
-    if (!m_pendingSave.isActive())
-        m_pendingSave.start(int(SaveIntervalMs - m_sinceSave.elapsed()));
-}
-
 void ResumeKeeper::save(const State &state)
 {
-    m_pendingSave.stop();
-    m_pendingState = nullptr;
-    m_sinceSave.start();
     if (m_path.isEmpty())
         return;
     const QString problem = writeResumeRecord(m_path, recordOf(state, m_configPath, m_imageDirectory));

@@ -2,9 +2,7 @@
 
 #include "ResumeRecord.h"
 
-#include <QElapsedTimer>
 #include <QString>
-#include <QTimer>
 
 namespace stormtap {
 
@@ -20,12 +18,8 @@ public:
 
     // After GLAVEN.CFG has been loaded into `state`.
     void resume(State &state, const QString &configPath, const QString &imageDirectory);
-    // After a stored picture: saved at once, or, when pictures come faster than
-    // one a second (side by side), a second after the last save, so that a round
-    // of a thousand pictures does not write the whole record a thousand times.
-    // A kill then loses at most that second's record, never a picture.
-    void pictureStored(const State &state);
-    // At the end of a round and of the run: saved at once.
+    // Saved at once. The run saves it once the pictures it counts are durable:
+    // about a second after a stored picture, at the end of a round and of the run.
     void save(const State &state);
 
 private:
@@ -34,9 +28,6 @@ private:
     QString m_configPath;
     QString m_imageDirectory;
     bool m_saveFailed = false; // told once, until a save succeeds again
-    QElapsedTimer m_sinceSave;
-    QTimer m_pendingSave;
-    const State *m_pendingState = nullptr;
 };
 
 } // namespace stormtap

@@ -1,10 +1,12 @@
 #include "FetchProgram.h"
+#include "IdleMemory.h"
 #include "retrieval/Clock.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char *argv[])
 {
+    stormtap::keepHeapForTheRound();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("stormtap-fetch"));
     QCoreApplication::setApplicationVersion(QStringLiteral(STORMTAP_VERSION));

@@ -1,6 +1,8 @@
 #include "ArchiveFiles.h"
 
 #include "ImageFiles.h"
+#include "PictureBytes.h"
+#include "PictureSync.h"
 #include "PictureNames.h"
 #include "TemporaryImageFiles.h"
 #include "files/SafeWrite.h"
@@ -21,47 +23,6 @@ namespace {
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
-
-bool writeEverything(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return ::fsync(fd) == 0;
-}
-
-// Whether what stands at `path` (not followed if a link) is a regular file
-// with exactly these bytes. Reads at most the picture's size.
-bool holdsSameBytes(const QByteArray &path, const QByteArray &bytes)
-{
-    struct stat status {};
-    if (::lstat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != bytes.size())
-        return false;
-    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    QByteArray held(bytes.size(), Qt::Uninitialized);
-    qsizetype got = 0;
-    while (got < held.size()) {
-        const ssize_t n = ::read(fd, held.data() + got, size_t(held.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    ::close(fd);
-    return got == bytes.size() && held == bytes;
-}
 
 // Gives the temporary file the name `target` unless something is there: 0, or
 // EEXIST when taken, or another errno.
@@ -84,18 +45,17 @@ QString archivedCopyOf(const QString &directory, const QString &name, const QByt
 {
     for (int number = 1; number <= MostArchiveNumbers; ++number) {
         const QString candidate = numberedArchiveName(name, number);
-        const QByteArray path = nativePath(directory + candidate);
-        if (holdsSameBytes(path, bytes))
+        if (holdsPictureBytes(directory + candidate, bytes))
             return candidate;
         struct stat status {};
-        if (::lstat(path.constData(), &status) != 0)
+        if (::lstat(nativePath(directory + candidate).constData(), &status) != 0)
             break; // the numbered names are taken in order: none further on
     }
     return QString();
 }
 
 ArchiveStore storeArchivePicture(const QString &directory, const QString &name, const QByteArray &bytes,
-                                 const QDateTime &modified)
+                                 const QDateTime &modified, PictureSync *later)
 {
     ArchiveStore result;
     const auto cannotWrite = [&](int systemError) {
@@ -114,7 +74,7 @@ ArchiveStore storeArchivePicture(const QString &directory, const QString &name, 
         if (lock >= 0)
             ::close(lock);
     };
-    const bool written = writeEverything(fd, bytes) && setModificationTime(fd, modified);
+    const bool written = writePictureBytes(fd, bytes, later == nullptr) && setModificationTime(fd, modified);
     const int writeError = errno;
     if (::close(fd) != 0 || !written) {
         const int reason = written ? errno : writeError;
@@ -124,7 +84,7 @@ ArchiveStore storeArchivePicture(const QString &directory, const QString &name, 
     for (int number = 1; number <= MostArchiveNumbers; ++number) {
         const QString candidate = numberedArchiveName(name, number);
         const QByteArray target = nativePath(directory + candidate);
-        if (holdsSameBytes(target, bytes)) {
+        if (holdsPictureBytes(directory + candidate, bytes)) {
             letGo(true);
             result.name = candidate;
             result.repeat = true;
@@ -138,7 +98,10 @@ ArchiveStore storeArchivePicture(const QString &directory, const QString &name, 
             return cannotWrite(error);
         }
         letGo(false);
-        syncDirectoryOf(directory + candidate); // the name survives a power cut; the picture is stored either way
+        if (later)
+            later->add(nativePath(directory));
+        else
+            syncDirectoryOf(directory + candidate); // the name survives a power cut; the picture is stored either way
         result.name = candidate;
         return result;
     }

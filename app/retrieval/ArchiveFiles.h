@@ -6,6 +6,8 @@
 
 namespace stormtap {
 
+class PictureSync;
+
 // The archive's store ("Date and time" naming): a picture never replaces a
 // file. Under its name (archiveName) a file with the same bytes means the
 // picture is held already; a file with other bytes sends it on to the name's
@@ -30,7 +32,8 @@ QString archivedCopyOf(const QString &directory, const QString &name, const QByt
 // Stores `bytes` in `directory` (ending with the separator) under `name` or the
 // first free numbered form of it, never replacing a file, even one that appears
 // while it is written. A valid `modified` becomes the file's modification time.
+// Given `later`, nothing is synced here: the picture joins that batch's flush.
 ArchiveStore storeArchivePicture(const QString &directory, const QString &name, const QByteArray &bytes,
-                                 const QDateTime &modified);
+                                 const QDateTime &modified, PictureSync *later = nullptr);
 
 } // namespace stormtap

@@ -149,7 +149,7 @@ void FetchJob::judge(const HttpEnd &end)
 void FetchJob::store()
 {
     SelectionEntry &entry = m_state.Selections[m_current];
-    const FetchOutcome outcome = storeJudgedPicture(entry, m_judgement, m_lastModified);
+    const FetchOutcome outcome = storeJudgedPicture(entry, m_judgement, m_lastModified, m_later);
     const QString line = lineAfterStore(entry, m_judgement, outcome);
     m_judgement = Judgement();
     if (outcome.failed())

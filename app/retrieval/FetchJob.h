@@ -12,6 +12,7 @@
 namespace stormtap {
 
 class HTTP1;
+class PictureSync;
 class RetrievalDisplay;
 
 // GetNIDS: the fetch of one fetch-list entry, from its "Getting" line to the
@@ -33,6 +34,8 @@ public:
 
     // The round's deadline passed: the fetch ends as RoundTimedOut, nothing stored.
     void roundDeadlinePassed();
+    // Stored pictures join this batch instead of being synced one by one.
+    void setPictureSync(PictureSync *later) { m_later = later; }
 
     bool busy() const { return m_step != Step::Idle; }
     qint16 current() const { return m_current; }
@@ -64,6 +67,7 @@ private:
     HTTP1 &m_http;
     Alarm m_alarm;
     bool m_paced;
+    PictureSync *m_later = nullptr;
 
     Step m_step = Step::Idle;
     qint16 m_current = 0;

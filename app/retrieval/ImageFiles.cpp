@@ -1,6 +1,7 @@
 #include "ImageFiles.h"
 
 #include "ImagePathSafety.h"
+#include "PictureBytes.h"
 #include "SequentialRotation.h"
 #include "TemporaryImageFiles.h"
 
@@ -22,49 +23,6 @@ namespace {
 QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
-
-// Every byte written and on the disk, or errno set.
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    // Some file systems report a full disk only here.
-    return ::fsync(fd) == 0;
-}
-
-// True when `path` is a regular file whose content is `bytes`; a link, a FIFO or
-// anything unreadable is not.
-bool holdsExactly(const QString &path, const QByteArray &bytes)
-{
-    const int fd = ::open(nativePath(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat status {};
-    bool same = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == bytes.size();
-    QByteArray content(same ? bytes.size() : 0, Qt::Uninitialized);
-    qsizetype done = 0;
-    while (same && done < content.size()) {
-        const ssize_t got = ::read(fd, content.data() + done, size_t(content.size() - done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            same = false;
-        else
-            done += got;
-    }
-    ::close(fd);
-    return same && content == bytes;
-}
 
 } // namespace
 
@@ -104,7 +62,7 @@ QString removeOtherFormatTwin(const QString &directory, const QString &name)
 }
 
 QString storeImageFile(const QString &directory, const QString &name, const QString &prefix, bool rotate,
-                       const QByteArray &bytes, const QDateTime &modified)
+                       const QByteArray &bytes, const QDateTime &modified, PictureSync *later)
 {
     const auto cannotWrite = [&](int systemError) {
         return QStringLiteral("cannot write %1: %2").arg(name, systemReason(systemError));
@@ -116,7 +74,7 @@ QString storeImageFile(const QString &directory, const QString &name, const QStr
         return unfinished;
     // The picture a store that was cut short after its rename (before the run
     // could note it) already made the newest: it does not take a second slot.
-    if (rotate && holdsExactly(directory + name, bytes))
+    if (rotate && holdsPictureBytes(directory + name, bytes))
         return QString();
 
     QByteArray temporary;
@@ -132,7 +90,7 @@ QString storeImageFile(const QString &directory, const QString &name, const QStr
         if (lock >= 0)
             ::close(lock);
     };
-    const bool written = writeAll(fd, bytes) && setModificationTime(fd, modified);
+    const bool written = writePictureBytes(fd, bytes, later == nullptr) && setModificationTime(fd, modified);
     const int writeError = errno;
     if (::close(fd) != 0 || !written) {
         const int reason = written ? errno : writeError;
@@ -163,6 +121,10 @@ QString storeImageFile(const QString &directory, const QString &name, const QStr
     }
     if (lock >= 0)
         ::close(lock);
+    if (later) {
+        later->add(nativePath(directory));
+        return QString();
+    }
     // The new name survives a power cut only once its directory is on the disk.
     const QString reason = syncDirectoryOf(directory + name);
     return reason.isEmpty() ? QString() : QStringLiteral("cannot write %1: %2").arg(name, reason);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PictureNames.h"
+#include "PictureSync.h"
 #include "SequentialRotation.h"
 #include "state/State.h"
 
@@ -50,12 +51,15 @@ bool setModificationTime(int fd, const QDateTime &modified);
 // start of the next round: removeLeftoverTemporaryFiles.) A rotation a kill cut
 // short is finished first (finishInterruptedRotation); a rotating picture equal
 // to file 9 is already the newest and is not stored twice. The directory is
-// synced after the rename, so the name survives a power cut. A valid
-// `modified` becomes the file's modification time (set before the file takes
-// its name), so that copies that keep times keep the pictures' order. No Qt
-// object is involved: any thread may call it. Empty when stored, else "cannot
-// write <name>: <system reason>" (or the rotation's reason).
+// synced after the rename, so the name survives a power cut; given `later`,
+// neither is synced here: the picture joins that batch, made durable by its
+// flush (the order of the renames alone keeps a kill safe). A valid `modified`
+// becomes the file's modification time (set before the file takes its name),
+// so that copies that keep times keep the pictures' order. No Qt object is
+// involved: any thread may call it. Empty when stored, else "cannot write
+// <name>: <system reason>" (or the rotation's reason).
 QString storeImageFile(const QString &directory, const QString &name, const QString &prefix, bool rotate,
-                       const QByteArray &bytes, const QDateTime &modified = QDateTime());
+                       const QByteArray &bytes, const QDateTime &modified = QDateTime(),
+                       PictureSync *later = nullptr);
 
 } // namespace stormtap

@@ -77,12 +77,13 @@ Judgement judgeReply(const State &state, const SelectionEntry &entry, const QByt
     return judgement;
 }
 
-FetchOutcome storeJudgedPicture(SelectionEntry &entry, const Judgement &judgement, const QString &lastModified)
+FetchOutcome storeJudgedPicture(SelectionEntry &entry, const Judgement &judgement, const QString &lastModified,
+                                PictureSync *later)
 {
     const QDateTime modified = dateTimeFromLastModified(lastModified);
     if (judgement.archive) {
         const ArchiveStore store =
-            storeArchivePicture(judgement.directory, judgement.name, judgement.imageData, modified);
+            storeArchivePicture(judgement.directory, judgement.name, judgement.imageData, modified, later);
         if (!store.ok())
             return FetchOutcome{FetchOutcome::WriteFailed, 0, 0, store.problem};
         if (store.repeat) { // it came in while this one waited
@@ -92,7 +93,7 @@ FetchOutcome storeJudgedPicture(SelectionEntry &entry, const Judgement &judgemen
     } else {
         // The older files rotate only once the new picture is safely written.
         QString problem = storeImageFile(judgement.directory, judgement.name, filePrefix(entry.ImagePath),
-                                         judgement.rotate, judgement.imageData, modified);
+                                         judgement.rotate, judgement.imageData, modified, later);
         if (problem.isEmpty())
             problem = removeOtherFormatTwin(judgement.directory, judgement.name);
         if (!problem.isEmpty())

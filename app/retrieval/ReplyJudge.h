@@ -8,6 +8,8 @@
 
 namespace stormtap {
 
+class PictureSync;
+
 // What the fetch makes of a reply, the same whether the entries are fetched one
 // after the other (with the designed pauses) or side by side: which outcome a
 // reply has, where a new picture goes, how it is stored and what the entry's
@@ -16,7 +18,7 @@ namespace stormtap {
 // A complete reply, judged: either the failure to show (nothing is stored), or
 // a picture to store under `name` in `directory`.
 struct Judgement {
-    FetchOutcome outcome; // Stored when there is a picture to store
+    FetchOutcome outcome;  // Stored when there is a picture to store
     bool newImage = false; // taken for a new image: the alert is due
     QByteArray imageData;  // from "GIF87" (or, with the formats setting, GIF89a or PNG) to the end
     QString directory;
@@ -34,8 +36,10 @@ void noteRepeat(SelectionEntry &entry, const QString &lastModified);
 
 // Writes the judged picture, with its Last-Modified as the file's time, and
 // advances the entry; Stored, or why it failed. In the archive a picture held
-// already is NotModified, the name that holds it in `detail`.
-FetchOutcome storeJudgedPicture(SelectionEntry &entry, const Judgement &judgement, const QString &lastModified);
+// already is NotModified, the name that holds it in `detail`. Given `later`,
+// the picture is made durable by that batch's flush.
+FetchOutcome storeJudgedPicture(SelectionEntry &entry, const Judgement &judgement, const QString &lastModified,
+                                PictureSync *later = nullptr);
 
 // The entry's line once storeJudgedPicture did not fail: the stored line, or
 // the repeat line for a picture the archive holds already.

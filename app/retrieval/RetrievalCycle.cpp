@@ -46,6 +46,10 @@ RetrievalCycle::RetrievalCycle(State &state, Clock &clock, RetrievalDisplay &dis
 {
     connect(&m_alarm, &Alarm::rang, this, &RetrievalCycle::alarmRang);
     connect(&m_roundDeadline, &Alarm::rang, this, &RetrievalCycle::roundDeadlinePassed);
+    connect(&m_flusher, &PictureFlusher::flushed, this, [this](const QString &problem, bool complete) {
+        if (onPicturesDurable)
+            onPicturesDurable(problem, complete);
+    });
     makeSlots(0);
 }
 
@@ -54,6 +58,7 @@ RetrievalCycle::~RetrievalCycle()
     // Nothing is told any more: whoever listened may be gone already.
     onFetchEnded = nullptr;
     onRoundEnded = nullptr;
+    onPicturesDurable = nullptr;
     m_phase = Phase::Idle;
     m_jobs.clear();
     m_http.clear(); // before the session they share
@@ -71,6 +76,7 @@ void RetrievalCycle::makeSlots(int connections)
     for (int i = 0; i < count; ++i) {
         m_http.push_back(m_parallel ? std::make_unique<HTTP1>(*m_session) : std::make_unique<HTTP1>());
         m_jobs.push_back(std::make_unique<FetchJob>(m_state, m_display, *m_clock, *m_http.back(), !m_parallel));
+        m_jobs.back()->setPictureSync(&m_flusher.pictures());
         connect(m_jobs.back().get(), &FetchJob::ended, this, &RetrievalCycle::jobEnded);
     }
 }
@@ -95,6 +101,7 @@ void RetrievalCycle::start()
     if (isRunning())
         return;
     m_phase = Phase::Fetching;
+    ++m_runNumber;
     m_state.StopRequested = 0;
     if (m_getConfig)
         m_getConfig();
@@ -200,6 +207,8 @@ void RetrievalCycle::jobEnded(qint16 current, const FetchOutcome &outcome)
 {
     if (!anyBusy())
         m_display.setDownloading(false);
+    if (outcome.kind == FetchOutcome::Stored)
+        m_flusher.pictureStored();
     // A rejected password ends the round after this fetch; the next round tries again.
     if (outcome.accessDenied())
         m_next = saturatingIncrement(m_state.EntryCount);
@@ -215,6 +224,19 @@ void RetrievalCycle::roundDone()
     m_roundDeadline.cancel();
     m_state.EntryIndex = saturatingIncrement(m_state.EntryCount);
     setRoundSwitch(false);
+    // The round is over once its pictures are durable; the event loop goes on
+    // meanwhile (STOP included).
+    m_phase = Phase::Flushing;
+    const quint64 run = m_runNumber;
+    m_flusher.flush([this, run](const QString &) {
+        if (run == m_runNumber && m_phase == Phase::Flushing)
+            roundDurable();
+    });
+}
+
+void RetrievalCycle::roundDurable()
+{
+    m_phase = Phase::Fetching;
     if (onRoundEnded)
         onRoundEnded();
     if (m_phase != Phase::Fetching || m_state.StopRequested)
@@ -260,8 +282,11 @@ void RetrievalCycle::stop()
     m_state.NextCheckTime = m_clock->monotonicMs() - DayMs;
     m_state.StopRequested = 1;
     m_next = m_state.EntryIndex;
+    ++m_runNumber;
     for (const auto &job : m_jobs)
         job->stop();
+    // What the run stored so far is made durable all the same.
+    m_flusher.flush();
     end();
 }
 

@@ -4,6 +4,7 @@
 #include "CurlSession.h"
 #include "EntryRequest.h"
 #include "FetchOutcome.h"
+#include "PictureFlusher.h"
 #include "state/State.h"
 
 #include <QObject>
@@ -64,14 +65,24 @@ public:
 
     // Told of every fetch's outcome, STOP's included.
     std::function<void(qint16 current, const FetchOutcome &outcome)> onFetchEnded;
-    // Told when a round has fetched all its entries (not when STOP ended it).
+    // Told when a round has fetched all its entries and its pictures are
+    // durable (not when STOP ended it).
     std::function<void()> onRoundEnded;
+    // Told after each flush of stored pictures, with why it failed (empty when
+    // they are durable): within about a second of a stored picture, at the end
+    // of each round and after STOP. `complete` when every picture stored so far
+    // is durable now (none came while it ran).
+    std::function<void(const QString &problem, bool complete)> onPicturesDurable;
+
+    // Makes every picture stored so far durable at once, in the calling thread:
+    // for the end of a process, once the event loop is left.
+    QString flushNow() { return m_flusher.flushNow(); }
 
 signals:
     void finished();
 
 private:
-    enum class Phase { Idle, Fetching, Waiting, Finishing };
+    enum class Phase { Idle, Fetching, Flushing, Waiting, Finishing };
 
     void makeSlots(int connections);
     void startRound();
@@ -79,6 +90,7 @@ private:
     void fill();
     void jobEnded(qint16 current, const FetchOutcome &outcome);
     void roundDone();
+    void roundDurable();
     void alarmRang();
     void roundDeadlinePassed();
     void setRoundSwitch(bool on);
@@ -91,6 +103,8 @@ private:
     std::function<void()> m_getConfig;
     Alarm m_alarm;
     Alarm m_roundDeadline;                  // side by side only
+    PictureFlusher m_flusher;
+    quint64 m_runNumber = 0;                // so that a flush of a stopped run does not end a later round
     std::unique_ptr<CurlSession> m_session; // shared by the slots side by side
     std::vector<std::unique_ptr<HTTP1>> m_http;
     std::vector<std::unique_ptr<FetchJob>> m_jobs;

@@ -1,8 +1,12 @@
-// Measures stormtap-fetch's HTTP engine against curl, both fetching the same
-// pictures from nginx on 127.0.0.1: processor time per picture (new pictures
-// and not-modified replies, one after the other and side by side), the wall
-// time of a parallel round of 1,000 entries, and the resident memory of the
-// waiting fetcher against a bare Qt Core event loop. See README.md.
+// Measures stormtap-fetch against curl, both fetching the same pictures from
+// nginx on 127.0.0.1, side by side in one run: on tmpfs and on a real disk,
+// over HTTP and HTTPS; processor time per picture (new pictures and
+// not-modified replies, one after the other and side by side) start-up
+// subtracted and whole-process; the wall time of a parallel round of 1,000
+// entries (on the disk against curl followed by one `sync -f`); the designed
+// pauses in real time against curl --rate; a cron run of 4 entries; and the memory of the
+// waiting fetcher (USS, PSS, RSS) against a bare Qt Core event loop. See
+// README.md.
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -16,9 +20,13 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "TestCertificates.h"
+
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -54,16 +62,33 @@ quint16 freePort()
     return probe.serverPort();
 }
 
-qint64 residentKiB(qint64 pid)
+struct Memory {
+    qint64 rss = -1, pss = -1, uss = -1; // KiB
+};
+
+// USS = Private_Clean + Private_Dirty: what the process alone costs the machine.
+Memory memoryOf(qint64 pid)
 {
-    QFile file(QStringLiteral("/proc/%1/status").arg(pid));
+    QFile file(QStringLiteral("/proc/%1/smaps_rollup").arg(pid));
+    Memory memory;
     if (!file.open(QIODevice::ReadOnly))
-        return -1;
+        return memory;
+    const auto field = [](const QByteArray &line, const char *name) {
+        return line.mid(qsizetype(std::strlen(name))).trimmed().split(' ').value(0).toLongLong();
+    };
+    qint64 privateKiB = 0;
     for (const QByteArray &line : file.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+        if (line.startsWith("Rss:"))
+            memory.rss = field(line, "Rss:");
+        else if (line.startsWith("Pss:"))
+            memory.pss = field(line, "Pss:");
+        else if (line.startsWith("Private_Clean:"))
+            privateKiB += field(line, "Private_Clean:");
+        else if (line.startsWith("Private_Dirty:"))
+            privateKiB += field(line, "Private_Dirty:");
     }
-    return -1;
+    memory.uss = privateKiB;
+    return memory;
 }
 
 void stopProcess(QProcess &process)
@@ -82,41 +107,82 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+// "median (lowest–highest)"
+QByteArray spread(std::vector<double> values, int decimals)
+{
+    std::sort(values.begin(), values.end());
+    if (values.empty())
+        return "-";
+    return QByteArray::number(median(values), 'f', decimals) + " (" + QByteArray::number(values.front(), 'f', decimals) +
+           "-" + QByteArray::number(values.back(), 'f', decimals) + ")";
+}
+
+// Where the stored pictures go: tmpfs, or a folder on a real disk.
+struct Storage {
+    const char *name;
+    QString root;
+};
+
 class Bench {
 public:
     bool setUp(int pictures);
     ~Bench() { stopProcess(m_nginx); }
 
+    void setStorage(const Storage &storage) { m_storage = storage.root; }
+    void setSecure(bool secure) { m_secure = secure; }
+
+    struct Curl {
+        int parallel = 0;
+        bool notModified = false;
+        bool syncAfter = false; // then one `sync -f` on its folder, in the wall time
+        QString rate;           // --rate, e.g. "15/m"
+    };
     // One curl process fetching the first `count` pictures into a fresh directory.
-    double curlCpu(int count, bool notModified, int parallel, qint64 *wallMs = nullptr);
-    // One stormtap-fetch run of one or two rounds of the first `count` entries.
-    double fetchCpu(const QString &program, int count, int rounds, int parallel, qint64 *roundMs = nullptr);
-    // Resident memory of stormtap-fetch waiting for its second round.
-    qint64 waitingMemory(int count, int parallel);
+    double curlCpu(int count, const Curl &how, qint64 *wallMs = nullptr);
+    // One stormtap-fetch run of `rounds` rounds of the first `count` entries;
+    // `roundMs` from its start to its first round's summary line.
+    double fetchCpu(const QString &program, int count, int rounds, int parallel, qint64 *roundMs = nullptr,
+                    const QString &images = QString());
+    // Memory of stormtap-fetch waiting for its second round.
+    Memory waitingMemory(int count, int parallel);
+
+    QString writeConfig(int count, int rounds, int minutes, const QString &images = QString());
+    quint16 port() const { return m_port; }
+    QString storeRoot() const { return m_storage; }
 
     QString error;
 
 private:
     QString url(int i) const
     {
-        return QStringLiteral("http://127.0.0.1:%1/graphics/nexrad/%2").arg(m_port).arg(pictureName(i));
+        return QStringLiteral("%1://127.0.0.1:%2/graphics/nexrad/%3")
+            .arg(m_secure ? "https" : "http")
+            .arg(m_secure ? m_tlsPort : m_port)
+            .arg(pictureName(i));
     }
-public:
-    QString writeConfig(int count, int rounds, int minutes);
-    quint16 port() const { return m_port; }
-
-private:
     QStringList parallelArguments(int parallel) const
     {
         return parallel > 0 ? QStringList{QStringLiteral("--parallel=%1").arg(parallel)} : QStringList();
     }
+    void startFetch(QProcess &fetch, const QString &program, const QStringList &arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // The private authority, as a user points OpenSSL programs at one.
+        environment.insert(QStringLiteral("SSL_CERT_FILE"), m_certificates.authority());
+        environment.insert(QStringLiteral("XDG_STATE_HOME"), m_dir.filePath(QStringLiteral("state")));
+        fetch.setProcessEnvironment(environment);
+        fetch.start(program, arguments);
+    }
 
-    // On tmpfs where there is one: the pictures' files cost the same for both
-    // sides there, and no disk's flushing hides the HTTP.
+    // The server's pictures on tmpfs where there is one.
     QTemporaryDir m_dir{QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/bench_engine-XXXXXX")
                                                                     : QDir::tempPath() + "/bench_engine-XXXXXX"};
+    TestCertificates m_certificates;
+    QString m_storage = m_dir.path();
+    bool m_secure = false;
     QProcess m_nginx;
     quint16 m_port = 0;
+    quint16 m_tlsPort = 0;
     int m_runs = 0;
 };
 
@@ -141,6 +207,15 @@ bool Bench::setUp(int pictures)
                                "own server on a free port of 127.0.0.1; the package's own service is not needed)");
         return false;
     }
+    if (!m_certificates.makeAuthority()) {
+        error = QStringLiteral("cannot make a certificate authority: ") + m_certificates.error;
+        return false;
+    }
+    const TestCertificates::Pair server = m_certificates.makeServer(QStringLiteral("server"), "IP:127.0.0.1");
+    if (server.certificate.isEmpty()) {
+        error = QStringLiteral("cannot make the server's certificate: ") + m_certificates.error;
+        return false;
+    }
     const QString root = m_dir.filePath(QStringLiteral("html/graphics/nexrad"));
     QDir().mkpath(root);
     QDir().mkpath(m_dir.filePath(QStringLiteral("logs")));
@@ -159,20 +234,20 @@ bool Bench::setUp(int pictures)
     }
     writeFile(m_dir.filePath(QStringLiteral("users")), "demo:{PLAIN}demo\n");
     m_port = freePort();
-    const QByteArray config = "daemon off;\nmaster_process off;\nworker_processes 1;\npid " +
-                              m_dir.filePath("nginx.pid").toLocal8Bit() + ";\nerror_log " +
-                              m_dir.filePath("logs/error.log").toLocal8Bit() +
-                              ";\nevents { worker_connections 256; }\n"
-                              "http {\n  access_log off;\n  keepalive_requests 100000;\n"
-                              "  client_body_temp_path " +
-                              m_dir.filePath("logs").toLocal8Bit() + ";\n  proxy_temp_path " +
-                              m_dir.filePath("logs").toLocal8Bit() + ";\n  fastcgi_temp_path " +
-                              m_dir.filePath("logs").toLocal8Bit() + ";\n  uwsgi_temp_path " +
-                              m_dir.filePath("logs").toLocal8Bit() + ";\n  scgi_temp_path " +
-                              m_dir.filePath("logs").toLocal8Bit() + ";\n  server {\n    listen 127.0.0.1:" +
-                              QByteArray::number(m_port) + ";\n    root " + m_dir.filePath("html").toLocal8Bit() +
-                              ";\n    auth_basic \"radar\";\n    auth_basic_user_file " +
-                              m_dir.filePath("users").toLocal8Bit() + ";\n  }\n}\n";
+    m_tlsPort = freePort();
+    const QByteArray logs = m_dir.filePath("logs").toLocal8Bit();
+    const QByteArray config =
+        "daemon off;\nmaster_process off;\nworker_processes 1;\npid " + m_dir.filePath("nginx.pid").toLocal8Bit() +
+        ";\nerror_log " + m_dir.filePath("logs/error.log").toLocal8Bit() +
+        ";\nevents { worker_connections 256; }\n"
+        "http {\n  access_log off;\n  keepalive_requests 100000;\n"
+        "  client_body_temp_path " + logs + ";\n  proxy_temp_path " + logs + ";\n  fastcgi_temp_path " + logs +
+        ";\n  uwsgi_temp_path " + logs + ";\n  scgi_temp_path " + logs + ";\n  server {\n    listen 127.0.0.1:" +
+        QByteArray::number(m_port) + ";\n    listen 127.0.0.1:" + QByteArray::number(m_tlsPort) +
+        " ssl;\n    ssl_certificate " + server.certificate.toLocal8Bit() + ";\n    ssl_certificate_key " +
+        server.key.toLocal8Bit() + ";\n    root " + m_dir.filePath("html").toLocal8Bit() +
+        ";\n    auth_basic \"radar\";\n    auth_basic_user_file " + m_dir.filePath("users").toLocal8Bit() +
+        ";\n  }\n}\n";
     writeFile(m_dir.filePath(QStringLiteral("nginx.conf")), config);
     m_nginx.setProcessChannelMode(QProcess::ForwardedChannels);
     m_nginx.start(nginx, {"-p", m_dir.path(), "-c", m_dir.filePath(QStringLiteral("nginx.conf"))});
@@ -189,15 +264,19 @@ bool Bench::setUp(int pictures)
     return false;
 }
 
-double Bench::curlCpu(int count, bool notModified, int parallel, qint64 *wallMs)
+double Bench::curlCpu(int count, const Curl &how, qint64 *wallMs)
 {
-    const QString out = m_dir.filePath(QStringLiteral("curl%1").arg(++m_runs));
+    const QString out = m_storage + QStringLiteral("/curl%1").arg(++m_runs);
     QDir().mkpath(out);
-    QByteArray config = "silent\nuser = \"demo:demo\"\nremote-name-all\noutput-dir = \"" + out.toLocal8Bit() + "\"\n";
-    if (notModified)
+    // "silent": no progress meter.
+    QByteArray config = "silent\nshow-error\nuser = \"demo:demo\"\nremote-name-all\noutput-dir = \"" +
+                        out.toLocal8Bit() + "\"\ncacert = \"" + m_certificates.authority().toLocal8Bit() + "\"\n";
+    if (how.notModified)
         config += "header = \"If-Modified-Since: " + LastModified + "\"\n";
-    if (parallel > 0)
-        config += "parallel\nparallel-max = " + QByteArray::number(parallel) + "\n";
+    if (how.parallel > 0)
+        config += "parallel\nparallel-max = " + QByteArray::number(how.parallel) + "\n";
+    if (!how.rate.isEmpty())
+        config += "rate = \"" + how.rate.toLatin1() + "\"\n";
     for (int i = 1; i <= count; ++i)
         config += "url = \"" + url(i).toLocal8Bit() + "\"\n";
     const QString configPath = out + QStringLiteral(".curlrc");
@@ -207,25 +286,34 @@ double Bench::curlCpu(int count, bool notModified, int parallel, qint64 *wallMs)
     QElapsedTimer wall;
     wall.start();
     curl.start(QStringLiteral("curl"), {"-q", "-K", configPath});
-    curl.waitForFinished(600000);
+    curl.waitForFinished(3600000);
+    if (how.syncAfter) {
+        QProcess sync;
+        sync.start(QStringLiteral("sync"), {"-f", out});
+        sync.waitForFinished(600000);
+    }
     if (wallMs)
         *wallMs = wall.elapsed();
     const double used = childrenCpu() - before;
     if (curl.exitCode() != 0)
         error = QStringLiteral("curl failed: ") + QString::fromLocal8Bit(curl.readAllStandardError());
-    else if (!notModified && QDir(out).entryList(QDir::Files).size() != count)
+    else if (!how.notModified && QDir(out).entryList(QDir::Files).size() != count)
         error = QStringLiteral("curl stored %1 of %2 pictures").arg(QDir(out).entryList(QDir::Files).size()).arg(count);
     QDir(out).removeRecursively();
+    QFile::remove(configPath);
     return used;
 }
 
-QString Bench::writeConfig(int count, int rounds, int minutes)
+QString Bench::writeConfig(int count, int rounds, int minutes, const QString &images)
 {
-    const QString run = m_dir.filePath(QStringLiteral("fetch%1").arg(++m_runs));
-    QDir().mkpath(run + QStringLiteral("/images"));
-    QByteArray config = "\"127.0.0.1\"\r\n" + QByteArray::number(m_port) + "\r\n\"demo\"\r\n\"demo\"\r\n" +
+    const QString run = m_storage + QStringLiteral("/fetch%1").arg(++m_runs);
+    const QString imageDirectory = images.isEmpty() ? run + QStringLiteral("/images") : images;
+    QDir().mkpath(run);
+    QDir().mkpath(imageDirectory);
+    const QByteArray server = m_secure ? "https://127.0.0.1:" + QByteArray::number(m_tlsPort) : "127.0.0.1";
+    QByteArray config = "\"" + server + "\"\r\n" + QByteArray::number(m_port) + "\r\n\"demo\"\r\n\"demo\"\r\n" +
                         QByteArray::number(minutes) + "\r\n" + QByteArray::number(rounds) + "\r\n1\r\n\"" +
-                        run.toLocal8Bit() + "/images/\"\r\n";
+                        imageDirectory.toLocal8Bit() + "/\"\r\n";
     for (int i = 1; i <= count; ++i)
         config += "\"" + pictureName(i).toLatin1() + "\"\r\n\"Picture " + QByteArray::number(i) + "\"\r\n0\r\n";
     const QString path = run + QStringLiteral("/GLAVEN.CFG");
@@ -233,68 +321,85 @@ QString Bench::writeConfig(int count, int rounds, int minutes)
     return path;
 }
 
-double Bench::fetchCpu(const QString &program, int count, int rounds, int parallel, qint64 *roundMs)
+double Bench::fetchCpu(const QString &program, int count, int rounds, int parallel, qint64 *roundMs,
+                       const QString &images)
 {
-    const QString config = writeConfig(count, rounds, 0);
+    const QString config = writeConfig(count, rounds, 0, images);
+    const QString imageDirectory = images.isEmpty() ? QFileInfo(config).path() + QStringLiteral("/images") : images;
+    const int before = QDir(imageDirectory).entryList(QDir::Files).size();
     QProcess fetch;
-    const double before = childrenCpu();
+    const double cpuBefore = childrenCpu();
     QElapsedTimer wall;
     wall.start();
     const QStringList quiet = roundMs ? QStringList() : QStringList{"--quiet"};
-    fetch.start(program, quiet + QStringList{"--config", config} + parallelArguments(parallel));
+    startFetch(fetch, program, quiet + QStringList{"--config", config} + parallelArguments(parallel));
     if (roundMs) {
-        // The round is over with its last status line; the run then still
-        // waits its two-second finish.
-        // Looked at every 5 ms, not at every line: the benchmark must not
-        // take the processor from the two it measures.
-        int stored = 0;
-        while (stored < count && fetch.state() != QProcess::NotRunning) {
-            QThread::msleep(5);
-            fetch.waitForReadyRead(0);
-            while (fetch.canReadLine())
-                stored += fetch.readLine().contains(" ... ") ? 1 : 0;
+        // The round is over with its summary line, printed once its pictures
+        // are durable. Looked at every 5 ms at most, not at every line: the
+        // benchmark must not take the processor from the two it measures.
+        bool over = false;
+        bool ended = false;
+        while (!over && !ended) {
+            ended = fetch.waitForFinished(5);
+            while (!over && fetch.canReadLine())
+                over = fetch.readLine().contains(" Round 1: ");
         }
         *roundMs = wall.elapsed();
     }
     fetch.waitForFinished(3600000);
-    const double used = childrenCpu() - before;
+    const double used = childrenCpu() - cpuBefore;
     if (fetch.exitCode() != 0)
         error = QStringLiteral("stormtap-fetch failed: ") + QString::fromLocal8Bit(fetch.readAllStandardError());
-    const QString images = QFileInfo(config).path() + QStringLiteral("/images");
-    if (QDir(images).entryList(QDir::Files).size() != count)
-        error = QStringLiteral("stormtap-fetch stored %1 of %2 pictures")
-                    .arg(QDir(images).entryList(QDir::Files).size())
-                    .arg(count);
+    const int stored = QDir(imageDirectory).entryList(QDir::Files).size() - before;
+    if (images.isEmpty() && stored != count)
+        error = QStringLiteral("stormtap-fetch stored %1 of %2 pictures").arg(stored).arg(count);
     QDir(QFileInfo(config).path()).removeRecursively();
     return used;
 }
 
-qint64 Bench::waitingMemory(int count, int parallel)
+Memory Bench::waitingMemory(int count, int parallel)
 {
     const QString config = writeConfig(count, 2, 2);
     const QString images = QFileInfo(config).path() + QStringLiteral("/images");
     QProcess fetch;
-    fetch.start(QStringLiteral(FETCH_PROGRAM), QStringList{"--quiet", "--config", config} + parallelArguments(parallel));
+    startFetch(fetch, QStringLiteral(FETCH_PROGRAM),
+               QStringList{"--quiet", "--config", config} + parallelArguments(parallel));
     QElapsedTimer wall;
     wall.start();
     while (QDir(images).entryList(QDir::Files).size() < count && wall.elapsed() < 600000)
         QThread::msleep(100);
-    QThread::sleep(5); // past the round's end and the freeing a second after it
-    const qint64 resident = residentKiB(fetch.processId());
+    QThread::sleep(5); // past the round's end and the freeing after it
+    const Memory memory = memoryOf(fetch.processId());
     stopProcess(fetch);
     QDir(QFileInfo(config).path()).removeRecursively();
-    return resident;
+    return memory;
 }
 
-qint64 idleLoopMemory()
+Memory idleLoopMemory()
 {
     QProcess idle;
     idle.start(QStringLiteral(IDLE_LOOP_PROGRAM));
     idle.waitForStarted();
     QThread::sleep(2);
-    const qint64 resident = residentKiB(idle.processId());
+    const Memory memory = memoryOf(idle.processId());
     stopProcess(idle);
-    return resident;
+    return memory;
+}
+
+void printRatio(const char *what, const std::vector<double> &ours, const std::vector<double> &theirs,
+                const char *theirName, double target, int decimals = 3, const char *unit = "ms")
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
+        ratios.push_back(theirs[i] > 0 ? ours[i] / theirs[i] : 0);
+    const double ratio = median(theirs) > 0 ? median(ours) / median(theirs) : 0;
+    const QByteArray verdict = target <= 0 ? QByteArray("no target")
+                                           : "target within " + QByteArray::number(target, 'f', 1) +
+                                                 (ratio <= target ? ": met" : ": NOT met");
+    std::printf("  %-52s stormtap-fetch %s %s, %s %s %s: %.2f x (runs %s), %s\n", what,
+                spread(ours, decimals).constData(), unit, theirName, spread(theirs, decimals).constData(), unit,
+                ratio, spread(ratios, 2).constData(), verdict.constData());
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -303,6 +408,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int runs = std::max(1, app.arguments().value(1, QStringLiteral("3")).toInt());
+    const QStringList only = app.arguments().mid(2); // names of parts to run; none: all
+    const auto wanted = [&](const char *part) { return only.isEmpty() || only.contains(QLatin1String(part)); };
     const int connections = 6;
     const int round = 200;
     const int bigRound = 1000;
@@ -313,6 +420,9 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(bench.error));
         return 1;
     }
+    // The real disk: a folder beside the benchmark (the build tree).
+    QTemporaryDir diskDir(QCoreApplication::applicationDirPath() + QStringLiteral("/bench_engine-disk-XXXXXX"));
+    const Storage storages[] = {{"tmpfs", QString()}, {"disk", diskDir.path()}};
     if (app.arguments().value(1) == QLatin1String("serve")) {
         // For profiling by hand: nginx with the pictures, and a GLAVEN.CFG of
         // 200 entries for one round, until Enter.
@@ -328,6 +438,10 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(bench.error));
         return false;
     };
+    const QString tmpfsRoot = bench.storeRoot();
+    const auto useStorage = [&](const Storage &storage) {
+        bench.setStorage(Storage{storage.name, storage.root.isEmpty() ? tmpfsRoot : storage.root});
+    };
 
     struct Mode {
         const char *name;
@@ -337,59 +451,139 @@ int main(int argc, char *argv[])
     // One after the other, the designed pauses passing at once; then side by side.
     const Mode modes[] = {{"one after the other", QStringLiteral(QUICK_FETCH_PROGRAM), 0},
                           {"side by side", QStringLiteral(FETCH_PROGRAM), connections}};
-    for (const Mode &mode : modes) {
-        std::vector<double> curlNew, curlSame, fetchNew, fetchSame;
+    std::printf("%d runs of each measure; medians, (lowest-highest) over the runs\n", runs);
+    if (wanted("picture")) {
+        for (const Storage &storage : storages) {
+            useStorage(storage);
+            for (const bool secure : {false, true}) {
+                bench.setSecure(secure);
+                for (const Mode &mode : modes) {
+                    std::vector<double> curlNew, curlSame, fetchNew, fetchSame, curlWhole, fetchWhole;
+                    Bench::Curl curl;
+                    curl.parallel = mode.parallel;
+                    Bench::Curl curlSameHow = curl;
+                    curlSameHow.notModified = true;
+                    for (int run = 0; run < runs; ++run) {
+                        // Start-up taken out: the run of one picture is subtracted.
+                        const double curlOne = bench.curlCpu(1, curl);
+                        const double curlRound = bench.curlCpu(round, curl);
+                        const double fetchOne = bench.fetchCpu(mode.program, 1, 1, mode.parallel);
+                        const double fetchRound = bench.fetchCpu(mode.program, round, 1, mode.parallel);
+                        curlNew.push_back((curlRound - curlOne) / (round - 1) * 1000);
+                        fetchNew.push_back((fetchRound - fetchOne) / (round - 1) * 1000);
+                        curlWhole.push_back(curlRound / round * 1000);
+                        fetchWhole.push_back(fetchRound / round * 1000);
+                        if (!secure && storage.root.isEmpty()) {
+                            const double curlOneSame = bench.curlCpu(1, curlSameHow);
+                            const double curlRoundSame = bench.curlCpu(round, curlSameHow);
+                            const double fetchOneRounds = bench.fetchCpu(mode.program, 1, 1 + sameRounds, mode.parallel);
+                            const double fetchRoundRounds =
+                                bench.fetchCpu(mode.program, round, 1 + sameRounds, mode.parallel);
+                            curlSame.push_back((curlRoundSame - curlOneSame) / (round - 1) * 1000);
+                            // The later rounds' not-modified replies: the rounds after the first, less the same for one picture.
+                            fetchSame.push_back(((fetchRoundRounds - fetchRound) - (fetchOneRounds - fetchOne)) /
+                                                (sameRounds * (round - 1)) * 1000);
+                        }
+                        if (!check())
+                            return 1;
+                    }
+                    std::printf("%s, %s, %s: processor time per picture, %d pictures of %d bytes\n", storage.name,
+                                secure ? "HTTPS" : "HTTP", mode.name, round, PictureBytes);
+                    const char *curlName = mode.parallel ? "curl --parallel" : "curl";
+                    const double target = secure ? 1.2 : 1.5;
+                    printRatio("new picture, start-up subtracted", fetchNew, curlNew, curlName, target);
+                    printRatio("new picture, whole process / pictures", fetchWhole, curlWhole, curlName, target);
+                    if (!fetchSame.empty())
+                        printRatio("not modified, start-up subtracted", fetchSame, curlSame, curlName, 1.5);
+                }
+            }
+        }
+        bench.setSecure(false);
+    }
+
+    if (wanted("round")) {
+        for (const Storage &storage : storages) {
+            useStorage(storage);
+            std::vector<double> fetchWall, curlWall;
+            for (int run = 0; run < runs; ++run) {
+                qint64 fetchMs = 0, curlMs = 0;
+                bench.fetchCpu(QStringLiteral(FETCH_PROGRAM), bigRound, 1, connections, &fetchMs);
+                Bench::Curl curl;
+                curl.parallel = connections;
+                curl.syncAfter = !storage.root.isEmpty();
+                bench.curlCpu(bigRound, curl, &curlMs);
+                if (!check())
+                    return 1;
+                fetchWall.push_back(double(fetchMs));
+                curlWall.push_back(double(curlMs));
+            }
+            std::printf("%s: a round of %d entries over %d connections, wall time to the round's summary line\n",
+                        storage.name, bigRound, connections);
+            printRatio("round of 1,000 side by side", fetchWall, curlWall,
+                       storage.root.isEmpty() ? "curl --parallel" : "curl --parallel + sync -f",
+                       storage.root.isEmpty() ? 2.0 : 1.5, 0);
+        }
+    }
+
+    useStorage(storages[0]);
+    if (wanted("cron")) {
+        // A cron run: one round of 4 entries, whole process, with the designed
+        // pauses in real time (16 s), against curl fetching the 4 in one process.
+        std::vector<double> fetchCron, curlCron;
         for (int run = 0; run < runs; ++run) {
-            // Start-up taken out: the run of one picture is subtracted.
-            const double curlOne = bench.curlCpu(1, false, mode.parallel);
-            const double curlRound = bench.curlCpu(round, false, mode.parallel);
-            const double curlOneSame = bench.curlCpu(1, true, mode.parallel);
-            const double curlRoundSame = bench.curlCpu(round, true, mode.parallel);
-            const double fetchOne = bench.fetchCpu(mode.program, 1, 1, mode.parallel);
-            const double fetchRound = bench.fetchCpu(mode.program, round, 1, mode.parallel);
-            const double fetchOneRounds = bench.fetchCpu(mode.program, 1, 1 + sameRounds, mode.parallel);
-            const double fetchRoundRounds = bench.fetchCpu(mode.program, round, 1 + sameRounds, mode.parallel);
+            fetchCron.push_back(bench.fetchCpu(QStringLiteral(FETCH_PROGRAM), 4, 1, 0) * 1000);
+            curlCron.push_back(bench.curlCpu(4, Bench::Curl()) * 1000);
             if (!check())
                 return 1;
-            curlNew.push_back((curlRound - curlOne) / (round - 1) * 1000);
-            curlSame.push_back((curlRoundSame - curlOneSame) / (round - 1) * 1000);
-            fetchNew.push_back((fetchRound - fetchOne) / (round - 1) * 1000);
-            // The later rounds' not-modified replies: the rounds after the first, less the same for one picture.
-            fetchSame.push_back(((fetchRoundRounds - fetchRound) - (fetchOneRounds - fetchOne)) /
-                                (sameRounds * (round - 1)) * 1000);
         }
-        const double cn = median(curlNew), cs = median(curlSame), fn = median(fetchNew), fs = median(fetchSame);
-        std::printf("%s (%d runs, medians), processor time per picture, %d pictures of %d bytes:\n", mode.name, runs,
-                    round, PictureBytes);
-        std::printf("  new pictures:  stormtap-fetch %.3f ms, curl%s %.3f ms: %.2f times (target within 1.5)\n", fn,
-                    mode.parallel ? " --parallel" : "", cn, fn / cn);
-        std::printf("  not modified:  stormtap-fetch %.3f ms, curl%s %.3f ms: %.2f times (target within 1.5)\n", fs,
-                    mode.parallel ? " --parallel" : "", cs, fs / cs);
+        std::printf("tmpfs, HTTP: a cron run, one round of 4 entries, whole process\n");
+        printRatio("processor time of the run", fetchCron, curlCron, "curl", 1.3, 1);
     }
 
-    std::vector<double> fetchWall, curlWall;
-    for (int run = 0; run < runs; ++run) {
-        qint64 fetchMs = 0, curlMs = 0;
-        bench.fetchCpu(QStringLiteral(FETCH_PROGRAM), bigRound, 1, connections, &fetchMs);
-        bench.curlCpu(bigRound, false, connections, &curlMs);
-        if (!check())
-            return 1;
-        fetchWall.push_back(double(fetchMs));
-        curlWall.push_back(double(curlMs));
+    if (wanted("paced")) {
+        // The designed pauses in real time: 1 s before each request, 3 s after
+        // each new picture; curl paced at one request every 4 s.
+        const int paced = 8;
+        std::vector<double> fetchPaced, curlPaced;
+        for (int run = 0; run < runs; ++run) {
+            const double one = bench.fetchCpu(QStringLiteral(FETCH_PROGRAM), 1, 1, 0);
+            const double all = bench.fetchCpu(QStringLiteral(FETCH_PROGRAM), paced, 1, 0);
+            Bench::Curl curl;
+            curl.rate = QStringLiteral("15/m");
+            const double curlOne = bench.curlCpu(1, curl);
+            const double curlAll = bench.curlCpu(paced, curl);
+            fetchPaced.push_back((all - one) / (paced - 1) * 1000);
+            curlPaced.push_back((curlAll - curlOne) / (paced - 1) * 1000);
+            if (!check())
+                return 1;
+        }
+        std::printf("tmpfs, HTTP: the designed pauses in real time, %d pictures one after the other\n", paced);
+        printRatio("processor time per picture, start-up subtracted", fetchPaced, curlPaced, "curl --rate 15/m", 1.5);
     }
-    std::printf("a round of %d entries over %d connections, wall time from start to the last picture: "
-                "stormtap-fetch --parallel %.0f ms, curl --parallel --parallel-max %d %.0f ms: %.2f times "
-                "(target within 2)\n",
-                bigRound, connections, median(fetchWall), connections, median(curlWall),
-                median(fetchWall) / median(curlWall));
 
-    const qint64 idle = idleLoopMemory();
-    const qint64 sequential = bench.waitingMemory(1, 0);
-    const qint64 parallel = bench.waitingMemory(round, connections);
-    std::printf("resident memory waiting for the next round: bare Qt Core event loop %lld KiB; stormtap-fetch "
-                "after one picture %lld KiB (%.2f times), stormtap-fetch --parallel after %d pictures %lld KiB "
-                "(%.2f times) (target within 1.5)\n",
-                (long long)idle, (long long)sequential, double(sequential) / double(idle), round,
-                (long long)parallel, double(parallel) / double(idle));
+    if (wanted("memory")) {
+        std::vector<double> idleUss, idlePss, idleRss, oneUss, onePss, oneRss, manyUss, manyPss, manyRss;
+        for (int run = 0; run < runs; ++run) {
+            const Memory idle = idleLoopMemory();
+            const Memory one = bench.waitingMemory(1, 0);
+            const Memory many = bench.waitingMemory(round, connections);
+            idleUss.push_back(double(idle.uss));
+            idlePss.push_back(double(idle.pss));
+            idleRss.push_back(double(idle.rss));
+            oneUss.push_back(double(one.uss));
+            onePss.push_back(double(one.pss));
+            oneRss.push_back(double(one.rss));
+            manyUss.push_back(double(many.uss));
+            manyPss.push_back(double(many.pss));
+            manyRss.push_back(double(many.rss));
+        }
+        std::printf("memory waiting for the next round, against a bare Qt Core event loop linking libcurl\n");
+        printRatio("USS after one picture", oneUss, idleUss, "bare loop", 1.5, 0, "KiB");
+        printRatio("USS after 200 side by side", manyUss, idleUss, "bare loop", 1.5, 0, "KiB");
+        printRatio("PSS after one picture", onePss, idlePss, "bare loop", 0, 0, "KiB");
+        printRatio("PSS after 200 side by side", manyPss, idlePss, "bare loop", 0, 0, "KiB");
+        printRatio("RSS after one picture", oneRss, idleRss, "bare loop", 0, 0, "KiB");
+        printRatio("RSS after 200 side by side", manyRss, idleRss, "bare loop", 0, 0, "KiB");
+    }
     return 0;
 }

@@ -2,12 +2,14 @@
 // the tests run the program as a process without waiting out its seconds.
 
 #include "FetchProgram.h"
+#include "IdleMemory.h"
 #include "QuickPausesClock.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char *argv[])
 {
+    stormtap::keepHeapForTheRound();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("stormtap-fetch"));
     QuickPausesClock clock;

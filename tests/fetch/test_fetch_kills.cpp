@@ -1,14 +1,19 @@
 // stormtap-fetch --parallel killed at every step of a round that rotates, then
 // started again: each entry's nine files end up holding its last nine pictures,
-// in order, each once, whatever the resume record had caught up with.
+// in order, each once, whatever the resume record had caught up with. And the
+// order in which a round's pictures become durable: synced together, off the
+// round, before the record and the round's summary name them.
 
 #include "FetchConfig.h"
 #include "RadarServer.h"
 #include "TestFiles.h"
 
 #include <QDir>
+
 #include <QProcess>
 #include <QtTest>
+#include <algorithm>
+#include <functional>
 
 class TestFetchKills : public QObject {
     Q_OBJECT
@@ -21,24 +26,53 @@ private slots:
         QVERIFY(m_server.start({"--user", "demo", "--password", "secret", "--interval-seconds", "36000"}));
     }
     void killAtAnyStepOfAFastRound();
+    void picturesAreSyncedBeforeTheRecordAndTheSummary_data();
+    void picturesAreSyncedBeforeTheRecordAndTheSummary();
+    void killBeforeTheFlushLosesNoStoredPicture_data() { picturesAreSyncedBeforeTheRecordAndTheSummary_data(); }
+    void killBeforeTheFlushLosesNoStoredPicture();
 
 private:
-    // The exit code, or -1 when it did not end by itself.
-    int run(const QString &program, const QString &config, int dieBefore = 0, const QString &images = QString())
+    struct Ended {
+        int exitCode = -1;       // -1 when it did not end by itself
+        QList<QByteArray> lines; // its own lines and, when printed, the calls
+    };
+    Ended runWatched(const QString &program, const QStringList &arguments, int dieBefore, const QString &images,
+                     bool printCalls = false, const QString &stateHome = QString())
     {
         QProcess process;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "JOURNAL_STREAM"})
             environment.remove(name);
-        if (dieBefore > 0) {
+        if (dieBefore > 0 || printCalls) {
             environment.insert("STORMTAP_DIE_IN", images + "/");
             environment.insert("STORMTAP_DIE_BEFORE", QString::number(dieBefore));
         }
+        if (printCalls)
+            environment.insert("STORMTAP_PRINT_CALLS", "1");
+        if (!stateHome.isEmpty())
+            environment.insert("XDG_STATE_HOME", stateHome);
         process.setProcessEnvironment(environment);
-        process.start(program, {"--quiet", "--parallel", "--config", config});
+        process.start(program, arguments);
+        Ended ended;
         if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
-            return -1;
-        return process.exitCode();
+            return ended;
+        ended.exitCode = process.exitCode();
+        ended.lines = process.readAllStandardOutput().split('\n');
+        return ended;
+    }
+    int run(const QString &program, const QString &config, int dieBefore = 0, const QString &images = QString())
+    {
+        return runWatched(program, {"--quiet", "--parallel", "--config", config}, dieBefore, images).exitCode;
+    }
+    QString writeThreeEntries(const QTemporaryDir &dir, const QTemporaryDir &images)
+    {
+        FetchConfig settings;
+        settings.port = m_server.port;
+        settings.rounds = "1";
+        settings.imageDirectory = images.path();
+        const QString config = dir.filePath("GLAVEN.CFG");
+        writeFile(config, settings.bytes());
+        return config;
     }
 
     QTemporaryDir m_home;
@@ -89,6 +123,111 @@ void TestFetchKills::killAtAnyStepOfAFastRound()
             break;
         QVERIFY(dieBefore < 100);
     }
+}
+
+void TestFetchKills::picturesAreSyncedBeforeTheRecordAndTheSummary_data()
+{
+    QTest::addColumn<QStringList>("mode");
+    QTest::newRow("one after the other") << QStringList();
+    QTest::newRow("side by side") << QStringList{"--parallel"};
+}
+
+// Each picture is renamed into place unsynced; the pictures and their names are
+// synced together (their file system) before the resume record is replaced and
+// before the round's summary line.
+void TestFetchKills::picturesAreSyncedBeforeTheRecordAndTheSummary()
+{
+    QFETCH(QStringList, mode);
+    QTemporaryDir dir, images;
+    QVERIFY(!m_server.control("advance?seconds=60").isEmpty());
+    const QString config = writeThreeEntries(dir, images);
+    // The record kept inside the watched folder, so that its sync is seen.
+    const Ended watched = runWatched(FAULTY_FETCH_PROGRAM, mode + QStringList{"--config", config}, 0, images.path(),
+                                     true, images.filePath("state"));
+    QCOMPARE(watched.exitCode, 0);
+    const QList<QByteArray> &lines = watched.lines;
+    const auto firstLine = [&](const std::function<bool(const QByteArray &)> &is) {
+        for (int i = 0; i < lines.size(); ++i) {
+            if (is(lines[i]))
+                return i;
+        }
+        return -1;
+    };
+    const auto lastLine = [&](const std::function<bool(const QByteArray &)> &is) {
+        for (int i = int(lines.size()) - 1; i >= 0; --i) {
+            if (is(lines[i]))
+                return i;
+        }
+        return -1;
+    };
+    const QByteArray all = lines.join('\n');
+    const int summary = firstLine([](const QByteArray &line) { return line.contains("Round 1: 3 stored"); });
+    // The record's own sync (written as a nameless file, then linked in place).
+    const int record = firstLine([](const QByteArray &line) { return line.startsWith("fsync state/stormtap/"); });
+    const int synced = lastLine([](const QByteArray &line) { return line == "syncfs ."; });
+    QVERIFY2(summary >= 0 && record >= 0 && synced >= 0, all.constData());
+    QVERIFY2(synced < record && record < summary, all.constData());
+    // No picture is synced on its own, and the last sync comes after every
+    // picture has its name.
+    QVERIFY2(firstLine([](const QByteArray &line) { return line.startsWith("fsync K"); }) < 0 &&
+                 firstLine([](const QByteArray &line) { return line.startsWith("fsync .stormtap-"); }) < 0,
+             all.constData());
+    for (const QByteArray name : {"KENX1.gif", "KENXanb1.gif", "KABRxn11.gif"}) {
+        const int renamed = lastLine(
+            [&](const QByteArray &line) { return line.startsWith("rename .stormtap-") && line.endsWith(" " + name); });
+        QVERIFY2(renamed >= 0 && renamed < synced, qPrintable(name + "\n" + all));
+    }
+}
+
+// Killed after pictures were stored but before any was synced: every picture a
+// line called stored is in its place, whole, and the next run loses none.
+void TestFetchKills::killBeforeTheFlushLosesNoStoredPicture()
+{
+    QFETCH(QStringList, mode);
+    QTemporaryDir dir, images, stateHome;
+    QVERIFY(!m_server.control("advance?seconds=60").isEmpty());
+    const QString config = writeThreeEntries(dir, images);
+    // Where the first sync comes: learnt from a run that prints its calls.
+    QTemporaryDir countingDir, countingImages;
+    const Ended counting =
+        runWatched(FAULTY_FETCH_PROGRAM, mode + QStringList{"--config", writeThreeEntries(countingDir, countingImages)},
+                   0, countingImages.path(), true, stateHome.filePath("counting"));
+    QCOMPARE(counting.exitCode, 0);
+    int calls = 0;
+    int firstSync = 0;
+    for (const QByteArray &line : counting.lines) {
+        if (line.startsWith("rename ") || line.startsWith("unlink ") || line.startsWith("fsync ") ||
+            line.startsWith("syncfs "))
+            ++calls;
+        if (firstSync == 0 && (line.startsWith("fsync ") || line.startsWith("syncfs ")))
+            firstSync = calls;
+    }
+    QVERIFY(firstSync > 1);
+
+    const Ended killed = runWatched(FAULTY_FETCH_PROGRAM, mode + QStringList{"--config", config}, firstSync,
+                                    images.path(), false, stateHome.path());
+    QCOMPARE(killed.exitCode, 86);
+    QStringList stored;
+    const QList<QPair<QByteArray, QString>> entries{
+        {"KENX", "KENX1.gif"}, {"KENXanb", "KENXanb1.gif"}, {"KABRxn1", "KABRxn11.gif"}};
+    const QList<QByteArray> paths{"KENX", "KENXanbv.gif", "KABRxn1r.gif"};
+    for (int e = 0; e < entries.size(); ++e) {
+        const bool said = std::any_of(killed.lines.begin(), killed.lines.end(), [&](const QByteArray &line) {
+            return line.contains(" " + entries[e].first + " ... ");
+        });
+        if (!said)
+            continue;
+        stored << entries[e].second;
+        QCOMPARE(readFile(images.filePath(entries[e].second)), m_server.image(paths[e]));
+    }
+    QVERIFY(!stored.isEmpty());
+
+    const Ended next =
+        runWatched(QUICK_FETCH_PROGRAM, mode + QStringList{"--config", config}, 0, QString(), false, stateHome.path());
+    QCOMPARE(next.exitCode, 0);
+    for (int e = 0; e < entries.size(); ++e)
+        QCOMPARE(readFile(images.filePath(entries[e].second)), m_server.image(paths[e]));
+    QCOMPARE(QDir(images.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
 
 QTEST_GUILESS_MAIN(TestFetchKills)

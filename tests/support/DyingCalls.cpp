@@ -1,5 +1,5 @@
 // Takes over, in a test program, the calls that change what is on the disk
-// (unlink, rename, fsync) inside one directory, so that the program dies (as a
+// (unlink, rename, fsync, syncfs) inside one directory, so that the program dies (as a
 // kill -9 would end it) just before the Nth of them:
 //
 //   STORMTAP_DIE_IN=<directory ending in />  STORMTAP_DIE_BEFORE=<N, 0: never>
@@ -82,7 +82,7 @@ int unlink(const char *path)
     return int(syscall(SYS_unlinkat, AT_FDCWD, path, 0));
 }
 
-int fsync(int fd)
+void reachedSync(const char *call, int fd)
 {
     char target[PATH_MAX] = {};
     const std::string link = "/proc/self/fd/" + std::to_string(fd);
@@ -91,9 +91,21 @@ int fsync(int fd)
         const std::string path(target, size_t(length));
         // The directory itself, named without its separator.
         const bool isDirectory = !watch().directory.empty() && path + "/" == watch().directory;
-        reached("fsync " + (isDirectory ? std::string(".") : name(path)), isDirectory || inDirectory(path));
+        reached(std::string(call) + " " + (isDirectory ? std::string(".") : name(path)),
+                isDirectory || inDirectory(path));
     }
+}
+
+int fsync(int fd)
+{
+    reachedSync("fsync", fd);
     return int(syscall(SYS_fsync, fd));
+}
+
+int syncfs(int fd)
+{
+    reachedSync("syncfs", fd);
+    return int(syscall(SYS_syncfs, fd));
 }
 
 } // extern "C"

@@ -1,0 +1,85 @@
+#include "PictureFlusher.h"
+
+namespace stormtap {
+
+PictureFlusher::PictureFlusher(QObject *parent) : QObject(parent)
+{
+    m_due.setSingleShot(true);
+    connect(&m_due, &QTimer::timeout, this, [this] {
+        if (!m_running && m_wanted)
+            startFlush();
+    });
+}
+
+PictureFlusher::~PictureFlusher() { flushNow(); }
+
+void PictureFlusher::join()
+{
+    if (m_worker.joinable())
+        m_worker.join();
+}
+
+void PictureFlusher::pictureStored()
+{
+    m_wanted = true;
+    if (m_running || m_due.isActive())
+        return; // flushEnded() looks again
+    const qint64 since = m_sinceStart.isValid() ? m_sinceStart.elapsed() : MostDelayMs;
+    if (since >= MostDelayMs)
+        startFlush();
+    else
+        m_due.start(int(MostDelayMs - since));
+}
+
+void PictureFlusher::flush(Done done)
+{
+    m_next.push_back(std::move(done));
+    if (!m_running)
+        startFlush();
+}
+
+void PictureFlusher::startFlush()
+{
+    m_due.stop();
+    m_running = true;
+    m_wanted = false;
+    m_current = std::move(m_next);
+    m_next.clear();
+    m_sinceStart.start();
+    // The worker touches nothing but the batch; its end is posted back here.
+    m_worker = std::thread([this] {
+        const QString problem = m_pictures.flush();
+        QMetaObject::invokeMethod(
+            this, [this, problem] { flushEnded(problem); }, Qt::QueuedConnection);
+    });
+}
+
+void PictureFlusher::flushEnded(const QString &problem)
+{
+    join();
+    m_running = false;
+    std::vector<Done> told = std::move(m_current);
+    m_current.clear();
+    emit flushed(problem, !m_wanted);
+    for (const Done &done : told) {
+        if (done)
+            done(problem);
+    }
+    if (m_running)
+        return; // one of them asked for another flush
+    if (!m_next.empty())
+        startFlush();
+    else if (m_wanted)
+        pictureStored();
+}
+
+QString PictureFlusher::flushNow()
+{
+    join();
+    m_running = false;
+    m_due.stop();
+    m_wanted = false;
+    return m_pictures.flush();
+}
+
+} // namespace stormtap

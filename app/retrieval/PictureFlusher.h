@@ -1,0 +1,64 @@
+#pragma once
+
+#include "PictureSync.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+#include <thread>
+#include <vector>
+
+namespace stormtap {
+
+// Makes a run's stored pictures durable in batches, on a thread of its own, so
+// that no sync holds up the event loop: within a second of a stored picture
+// (so that a record of it can follow soon), and whenever asked, as at the end
+// of a round.
+class PictureFlusher : public QObject {
+    Q_OBJECT
+public:
+    using Done = std::function<void(const QString &problem)>;
+
+    explicit PictureFlusher(QObject *parent = nullptr);
+    // Waits for a flush under way and flushes the rest, so that leaving the
+    // event loop (EXIT) loses no picture to a power cut.
+    ~PictureFlusher() override;
+
+    // What a store hands its pictures to.
+    PictureSync &pictures() { return m_pictures; }
+
+    // A picture was stored: a flush follows within a second.
+    void pictureStored();
+    // Flushes every picture stored so far; `done` (on this object's thread)
+    // is told once they are durable, with why they could not be made so.
+    void flush(Done done = nullptr);
+    // The same, at once and in the calling thread, after a flush under way:
+    // for the end of a process, when no event loop runs any more.
+    QString flushNow();
+
+signals:
+    // After every flush, with why it failed (empty when all is durable);
+    // `complete` when no picture was stored while it ran, so that every one
+    // stored so far is durable now.
+    void flushed(const QString &problem, bool complete);
+
+private:
+    static constexpr qint64 MostDelayMs = 1000;
+
+    void startFlush();
+    void flushEnded(const QString &problem);
+    void join();
+
+    PictureSync m_pictures;
+    std::thread m_worker;
+    bool m_running = false;
+    bool m_wanted = false;       // pictures stored since the flush under way began
+    std::vector<Done> m_current; // told when the flush under way ends
+    std::vector<Done> m_next;    // told when the one after it ends
+    QElapsedTimer m_sinceStart;
+    QTimer m_due;
+};
+
+} // namespace stormtap
