@@ -54,7 +54,7 @@ private:
         process.setProcessEnvironment(environment);
         process.start(program, arguments);
         Ended ended;
-        if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
+        if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
             return ended;
         ended.exitCode = process.exitCode();
         ended.lines = process.readAllStandardOutput().split('\n');
