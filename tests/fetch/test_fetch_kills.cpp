@@ -162,16 +162,31 @@ void TestFetchKills::picturesAreSyncedBeforeTheRecordAndTheSummary()
     };
     const QByteArray all = lines.join('\n');
     const int summary = firstLine([](const QByteArray &line) { return line.contains("Round 1: 3 stored"); });
-    // The record's own sync (written as a nameless file, then linked in place).
-    const int record = firstLine([](const QByteArray &line) { return line.startsWith("fsync state/stormtap/"); });
     const int synced = lastLine([](const QByteArray &line) { return line == "syncfs ."; });
-    QVERIFY2(summary >= 0 && record >= 0 && synced >= 0, all.constData());
-    QVERIFY2(synced < record && record < summary, all.constData());
-    // No picture is synced on its own, and the last sync comes after every
-    // picture has its name.
+    QVERIFY2(summary >= 0 && synced >= 0, all.constData());
+    // No picture is synced on its own.
     QVERIFY2(firstLine([](const QByteArray &line) { return line.startsWith("fsync K"); }) < 0 &&
                  firstLine([](const QByteArray &line) { return line.startsWith("fsync .stormtap-"); }) < 0,
              all.constData());
+    // Whenever the record is replaced (its own sync, written as a nameless file
+    // and linked in place), and when the round's summary is printed, every
+    // picture named before has been synced since: the record may be saved in
+    // the middle of a round, after a flush, but never ahead of one.
+    bool unsynced = false;
+    int recordSaves = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QByteArray &line = lines[i];
+        if (line.startsWith("rename .stormtap-") && !line.contains(" state/"))
+            unsynced = true;
+        else if (line == "syncfs .")
+            unsynced = false;
+        else if (line.startsWith("fsync state/stormtap/")) {
+            ++recordSaves;
+            QVERIFY2(!unsynced, qPrintable(QString::number(i) + "\n" + all));
+        }
+    }
+    QVERIFY2(recordSaves > 0, all.constData());
+    QVERIFY2(!unsynced && synced < summary, all.constData());
     for (const QByteArray name : {"KENX1.gif", "KENXanb1.gif", "KABRxn11.gif"}) {
         const int renamed = lastLine(
             [&](const QByteArray &line) { return line.startsWith("rename .stormtap-") && line.endsWith(" " + name); });
