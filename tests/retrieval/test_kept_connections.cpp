@@ -73,10 +73,13 @@ void TestKeptConnections::everyEntryGetsItsOwnPicture_data()
 {
     QTest::addColumn<int>("connections"); // 0: one after the other, with the pauses
     QTest::addColumn<int>("extraAfterMs");
-    for (const int ms : {0, 5, 50, 300}) {
+    for (const int ms : {0, 5, 50, 300})
         QTest::addRow("paced, extra after %d ms", ms) << 0 << ms;
+    // Side by side the next request follows at once: a stray reply due within
+    // a few milliseconds could come before the server has answered that request,
+    // which no client can tell from the answer; the rows keep clear of that race.
+    for (const int ms : {0, 50, 300})
         QTest::addRow("3 side by side, extra after %d ms", ms) << 3 << ms;
-    }
 }
 
 void TestKeptConnections::everyEntryGetsItsOwnPicture()
