@@ -9,9 +9,10 @@
 #include "TestFiles.h"
 
 #include <QDir>
-
+#include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
+
 #include <algorithm>
 #include <functional>
 
@@ -118,7 +119,17 @@ void TestFetchKills::killAtAnyStepOfAFastRound()
                          qPrintable(step + ": " + name + " is not the picture it should be"));
             }
         }
-        QCOMPARE(QDir(images.path()).entryList(QDir::Files | QDir::Hidden).size(), 18);
+        // Besides the pictures, at most the empty file of a writer killed right
+        // after making it: it is given a minute (it may be a live writer's before
+        // its lock) and goes with a later round.
+        QStringList left = QDir(images.path()).entryList(QDir::Files | QDir::Hidden);
+        left.erase(std::remove_if(left.begin(), left.end(),
+                                  [&](const QString &name) {
+                                      return name.startsWith(".stormtap-") && name.endsWith(".tmp") &&
+                                             QFileInfo(images.filePath(name)).size() == 0;
+                                  }),
+                   left.end());
+        QVERIFY2(left.size() == 18, qPrintable(step + ": " + left.join(' ')));
         if (killed == 0)
             break;
         QVERIFY(dieBefore < 100);
