@@ -4,7 +4,6 @@
 #include "PictureBytes.h"
 #include "PictureSync.h"
 #include "PictureNames.h"
-#include "TemporaryImageFiles.h"
 #include "files/SafeWrite.h"
 
 #include <QFile>
@@ -62,25 +61,11 @@ ArchiveStore storeArchivePicture(const QString &directory, const QString &name, 
         result.problem = QStringLiteral("cannot write %1: %2").arg(name, systemReason(systemError));
         return result;
     };
-    QByteArray temporary;
-    const int fd = createTemporaryImageFile(directory, &temporary);
-    if (fd < 0)
-        return cannotWrite(errno);
-    // The second descriptor keeps the file locked until it has its name.
-    const int lock = ::dup(fd);
-    const auto letGo = [&](bool remove) {
-        if (remove)
-            ::unlink(temporary.constData());
-        if (lock >= 0)
-            ::close(lock);
-    };
-    const bool written = writePictureBytes(fd, bytes, later == nullptr) && setModificationTime(fd, modified);
-    const int writeError = errno;
-    if (::close(fd) != 0 || !written) {
-        const int reason = written ? errno : writeError;
-        letGo(true);
-        return cannotWrite(reason);
-    }
+    TemporaryPicture picture = writeTemporaryPicture(directory, bytes, modified, later == nullptr);
+    if (!picture.ok())
+        return cannotWrite(picture.error);
+    const QByteArray temporary = picture.path;
+    const auto letGo = [&](bool remove) { picture.release(remove); };
     for (int number = 1; number <= MostArchiveNumbers; ++number) {
         const QString candidate = numberedArchiveName(name, number);
         const QByteArray target = nativePath(directory + candidate);

@@ -3,7 +3,6 @@
 #include "ImagePathSafety.h"
 #include "PictureBytes.h"
 #include "SequentialRotation.h"
-#include "TemporaryImageFiles.h"
 
 #include "files/SafeWrite.h"
 
@@ -77,26 +76,15 @@ QString storeImageFile(const QString &directory, const QString &name, const QStr
     if (rotate && holdsPictureBytes(directory + name, bytes))
         return QString();
 
-    QByteArray temporary;
-    const int fd = createTemporaryImageFile(directory, &temporary);
-    if (fd < 0)
-        return cannotWrite(errno);
-    // A second descriptor keeps the file locked, so that nobody takes it for a
-    // leftover (or a pending picture to finish), until it has its name or is gone.
-    const int lock = ::dup(fd);
+    TemporaryPicture picture = writeTemporaryPicture(directory, bytes, modified, later == nullptr);
+    if (!picture.ok())
+        return cannotWrite(picture.error);
+    const QByteArray temporary = picture.path;
     QByteArray current = temporary;
     const auto removeTemporary = [&] {
-        ::unlink(current.constData());
-        if (lock >= 0)
-            ::close(lock);
+        picture.path = current;
+        picture.release(true);
     };
-    const bool written = writePictureBytes(fd, bytes, later == nullptr) && setModificationTime(fd, modified);
-    const int writeError = errno;
-    if (::close(fd) != 0 || !written) {
-        const int reason = written ? errno : writeError;
-        removeTemporary();
-        return cannotWrite(reason);
-    }
     if (rotate) {
         // From here on a kill leaves the picture pending: the next store of the
         // prefix ends the rotation from where it stopped (SequentialRotation.h).
@@ -119,8 +107,7 @@ QString storeImageFile(const QString &directory, const QString &name, const QStr
         removeTemporary();
         return cannotWrite(reason);
     }
-    if (lock >= 0)
-        ::close(lock);
+    picture.release(false);
     if (later) {
         later->add(nativePath(directory));
         return QString();

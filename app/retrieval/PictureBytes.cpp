@@ -1,5 +1,8 @@
 #include "PictureBytes.h"
 
+#include "ImageFiles.h"
+#include "TemporaryImageFiles.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -46,6 +49,36 @@ bool holdsPictureBytes(const QString &path, const QByteArray &bytes)
     }
     ::close(fd);
     return same && content == bytes;
+}
+
+void TemporaryPicture::release(bool remove)
+{
+    if (remove && !path.isEmpty())
+        ::unlink(path.constData());
+    if (lock >= 0)
+        ::close(lock);
+    lock = -1;
+}
+
+TemporaryPicture writeTemporaryPicture(const QString &directory, const QByteArray &bytes, const QDateTime &modified,
+                                       bool sync)
+{
+    TemporaryPicture picture;
+    const int fd = createTemporaryImageFile(directory, &picture.path);
+    if (fd < 0) {
+        picture.error = errno;
+        picture.path.clear();
+        return picture;
+    }
+    // A second descriptor keeps the file locked once the one written through is closed.
+    picture.lock = ::dup(fd);
+    const bool written = writePictureBytes(fd, bytes, sync) && setModificationTime(fd, modified);
+    const int writeError = errno;
+    if (::close(fd) != 0 || !written) {
+        picture.error = written ? errno : writeError;
+        picture.release(true);
+    }
+    return picture;
 }
 
 } // namespace stormtap

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 
 namespace stormtap {
@@ -17,5 +18,21 @@ bool writePictureBytes(int fd, const QByteArray &bytes, bool sync);
 // True when what stands at `path` is a regular file (a link is not followed)
 // whose content is exactly `bytes`; a FIFO or anything unreadable is not.
 bool holdsPictureBytes(const QString &path, const QByteArray &bytes);
+
+// A picture's bytes in a new temporary file of a directory (its name ending
+// in the separator), held locked, so that nobody takes it for a leftover, until
+// it has its name or is gone: release() says which.
+struct TemporaryPicture {
+    QByteArray path;
+    int lock = -1;  // the descriptor that holds the lock
+    int error = 0;  // errno of what failed; 0 when written
+    bool ok() const { return error == 0; }
+    void release(bool remove);
+};
+
+// Writes `bytes` (synced when `sync`), with `modified` as the file's time when
+// it is valid. On failure nothing of it is left.
+TemporaryPicture writeTemporaryPicture(const QString &directory, const QByteArray &bytes, const QDateTime &modified,
+                                       bool sync);
 
 } // namespace stormtap
