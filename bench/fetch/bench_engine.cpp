@@ -34,6 +34,28 @@
 namespace {
 
 constexpr int PictureBytes = 33 * 1024;
+
+// A whole GIF87a picture of PictureBytes bytes, as the fetcher checks it: the
+// logical screen, a two-colour table, one image whose data sub-blocks hold
+// random bytes (no pixel is decoded on the way), the terminator, the trailer.
+QByteArray wholeGif87(std::mt19937 &random)
+{
+    QByteArray picture = QByteArray("GIF87a") + QByteArray::fromHex("64006400800000" "000000ffffff");
+    picture += QByteArray::fromHex("2c00000000640064000002"); // image descriptor, LZW code size 2
+    const int dataBytes = PictureBytes - int(picture.size()) - 2; // less the terminator and trailer
+    for (int left = dataBytes; left > 0;) {
+        int block = std::min(255, left - 1);
+        if (left - block - 1 == 1)
+            --block; // a last block of length zero would end the data early
+        picture.append(char(block));
+        for (int i = 0; i < block; ++i)
+            picture.append(char(random() % 251));
+        left -= block + 1;
+    }
+    picture.append('\0');
+    picture.append(';');
+    return picture;
+}
 // One time for every picture, so that one If-Modified-Since fits them all.
 const QDateTime PictureTime(QDate(2024, 5, 1), QTime(12, 0), Qt::UTC);
 const QByteArray LastModified = "Wed, 01 May 2024 12:00:00 GMT";
@@ -221,10 +243,7 @@ bool Bench::setUp(int pictures)
     QDir().mkpath(m_dir.filePath(QStringLiteral("logs")));
     std::mt19937 random(1);
     for (int i = 1; i <= pictures; ++i) {
-        QByteArray picture = "GIF87a";
-        while (picture.size() < PictureBytes - 1)
-            picture.append(char(random() % 251));
-        picture.append(';');
+        QByteArray picture = wholeGif87(random);
         const QString path = root + QLatin1Char('/') + pictureName(i);
         if (!writeFile(path, picture))
             return false;
