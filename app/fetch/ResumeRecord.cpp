@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -77,20 +78,56 @@ std::optional<ResumeRecord> parse(const QByteArray &bytes)
     return record;
 }
 
+// A JSON string: written by hand, as the record is saved after every batch of
+// pictures and a document object costs many times the few bytes it makes.
+void appendJsonString(QByteArray &out, const QString &text)
+{
+    out += '"';
+    for (const char c : text.toUtf8()) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (quint8(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(quint8(c)));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
 QByteArray recordBytes(const ResumeRecord &record)
 {
-    QJsonArray entries;
-    for (const ResumeEntry &entry : record.entries)
-        entries.append(QJsonObject{{"imagePath", entry.imagePath},
-                                   {"lastModified", entry.lastModified},
-                                   {"sequenceNumber", entry.sequenceNumber}});
-    const QJsonObject object{{"format", Format},
-                             {"config", record.configPath},
-                             {"server", record.server},
-                             {"port", record.port},
-                             {"imageDirectory", record.imageDirectory},
-                             {"entries", entries}};
-    return QJsonDocument(object).toJson();
+    QByteArray out;
+    out.reserve(256 + qsizetype(record.entries.size()) * 96);
+    const auto field = [&out](const char *name, const QString &value) {
+        out += "    \"";
+        out += name;
+        out += "\": ";
+        appendJsonString(out, value);
+        out += ",\n";
+    };
+    out += "{\n";
+    field("format", Format);
+    field("config", record.configPath);
+    field("server", record.server);
+    out += "    \"port\": " + QByteArray::number(record.port) + ",\n";
+    field("imageDirectory", record.imageDirectory);
+    out += "    \"entries\": [";
+    const char *separator = "\n";
+    for (const ResumeEntry &entry : record.entries) {
+        out += separator;
+        out += "        {\"imagePath\": ";
+        appendJsonString(out, entry.imagePath);
+        out += ", \"lastModified\": ";
+        appendJsonString(out, entry.lastModified);
+        out += ", \"sequenceNumber\": " + QByteArray::number(entry.sequenceNumber) + "}";
+        separator = ",\n";
+    }
+    out += record.entries.empty() ? "]\n}\n" : "\n    ]\n}\n";
+    return out;
 }
 
 } // namespace

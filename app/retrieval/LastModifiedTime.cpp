@@ -1,6 +1,5 @@
 #include "LastModifiedTime.h"
 
-#include <QRegularExpression>
 #include <QTimeZone>
 
 namespace stormtap {
@@ -24,17 +23,38 @@ QString timeFromLastModified(const QString &lastModified)
 
 QDateTime dateTimeFromLastModified(const QString &lastModified)
 {
-    static const QRegularExpression form(QStringLiteral("^(?:Mon|Tue|Wed|Thu|Fri|Sat|Sun), ([0-9]{2}) ([A-Z][a-z]{2}) "
-                                                        "([0-9]{4}) ([0-9]{2}):([0-9]{2}):([0-9]{2}) GMT$"));
-    static const QStringList months = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const QRegularExpressionMatch match = form.match(lastModified);
-    if (!match.hasMatch())
+    // "Sun, 06 Nov 1994 08:49:37 GMT", the one form HTTP servers send. Read by
+    // position: it is taken for every stored picture.
+    static const QLatin1String weekdays("MonTueWedThuFriSatSun");
+    static const QLatin1String months("JanFebMarAprMayJunJulAugSepOctNovDec");
+    const QString &text = lastModified;
+    if (text.size() != 29 || QStringView(text).mid(3, 2) != QLatin1String(", ") ||
+        QStringView(text).mid(25) != QLatin1String(" GMT"))
         return QDateTime();
-    const int month = int(months.indexOf(match.captured(2))) + 1;
-    const QDate date(match.captured(3).toInt(), month, match.captured(1).toInt());
-    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
-    if (month < 1 || !date.isValid() || !time.isValid())
+    for (const qsizetype at : {7, 11, 16})
+        if (text.at(at) != QLatin1Char(' '))
+            return QDateTime();
+    if (text.at(19) != QLatin1Char(':') || text.at(22) != QLatin1Char(':'))
+        return QDateTime();
+    // A name of three letters at `at`, found at a multiple of three in `names`.
+    const auto nameIndex = [&](QLatin1String names, qsizetype at) {
+        const qsizetype found = names.indexOf(QStringView(text).mid(at, 3));
+        return found >= 0 && found % 3 == 0 ? int(found / 3) : -1;
+    };
+    // The digits from `at` on, or -1 when one of them is no digit.
+    const auto number = [&](qsizetype at, int digits) {
+        int value = 0;
+        for (int i = 0; i < digits; ++i) {
+            if (!isDigit(text.at(at + i)))
+                return -1;
+            value = value * 10 + text.at(at + i).digitValue();
+        }
+        return value;
+    };
+    const int month = nameIndex(months, 8) + 1;
+    const QDate date(number(12, 4), month, number(5, 2));
+    const QTime time(number(17, 2), number(20, 2), number(23, 2));
+    if (nameIndex(weekdays, 0) < 0 || month < 1 || number(12, 4) < 0 || !date.isValid() || !time.isValid())
         return QDateTime();
     return QDateTime(date, time, QTimeZone::utc());
 }

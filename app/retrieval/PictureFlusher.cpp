@@ -11,12 +11,42 @@ PictureFlusher::PictureFlusher(QObject *parent) : QObject(parent)
     });
 }
 
-PictureFlusher::~PictureFlusher() { flushNow(); }
-
-void PictureFlusher::join()
+PictureFlusher::~PictureFlusher()
 {
+    flushNow();
+    {
+        std::lock_guard<std::mutex> guard(m_workerLock);
+        m_quit = true;
+    }
+    m_workerWake.notify_all();
     if (m_worker.joinable())
         m_worker.join();
+}
+
+void PictureFlusher::work()
+{
+    std::unique_lock<std::mutex> lock(m_workerLock);
+    for (;;) {
+        m_workerWake.wait(lock, [this] { return m_flushAsked || m_quit; });
+        if (!m_flushAsked)
+            return;
+        m_flushAsked = false;
+        m_flushing = true;
+        lock.unlock();
+        // The worker touches nothing but the batch; its end is posted back.
+        const QString problem = m_pictures.flush();
+        QMetaObject::invokeMethod(
+            this, [this, problem] { flushEnded(problem); }, Qt::QueuedConnection);
+        lock.lock();
+        m_flushing = false;
+        m_workerWake.notify_all();
+    }
+}
+
+void PictureFlusher::waitForWorker()
+{
+    std::unique_lock<std::mutex> lock(m_workerLock);
+    m_workerWake.wait(lock, [this] { return !m_flushAsked && !m_flushing; });
 }
 
 void PictureFlusher::pictureStored()
@@ -46,17 +76,24 @@ void PictureFlusher::startFlush()
     m_current = std::move(m_next);
     m_next.clear();
     m_sinceStart.start();
-    // The worker touches nothing but the batch; its end is posted back here.
-    m_worker = std::thread([this] {
-        const QString problem = m_pictures.flush();
+    if (m_pictures.empty()) {
+        // Everything stored is durable already, as at the end of a round
+        // whose last picture has just been flushed.
         QMetaObject::invokeMethod(
-            this, [this, problem] { flushEnded(problem); }, Qt::QueuedConnection);
-    });
+            this, [this] { flushEnded(QString()); }, Qt::QueuedConnection);
+        return;
+    }
+    if (!m_worker.joinable())
+        m_worker = std::thread([this] { work(); });
+    {
+        std::lock_guard<std::mutex> guard(m_workerLock);
+        m_flushAsked = true;
+    }
+    m_workerWake.notify_all();
 }
 
 void PictureFlusher::flushEnded(const QString &problem)
 {
-    join();
     m_running = false;
     std::vector<Done> told = std::move(m_current);
     m_current.clear();
@@ -75,7 +112,7 @@ void PictureFlusher::flushEnded(const QString &problem)
 
 QString PictureFlusher::flushNow()
 {
-    join();
+    waitForWorker();
     m_running = false;
     m_due.stop();
     m_wanted = false;

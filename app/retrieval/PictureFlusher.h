@@ -6,7 +6,9 @@
 #include <QObject>
 #include <QTimer>
 
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -49,10 +51,18 @@ private:
 
     void startFlush();
     void flushEnded(const QString &problem);
-    void join();
+    void work();
+    void waitForWorker();
 
     PictureSync m_pictures;
+    // One worker for the run's flushes, started at the first: a flush a few
+    // seconds apart should not pay for a thread each time.
     std::thread m_worker;
+    std::mutex m_workerLock;
+    std::condition_variable m_workerWake;
+    bool m_flushAsked = false; // guarded by m_workerLock, as the two below
+    bool m_flushing = false;
+    bool m_quit = false;
     bool m_running = false;
     bool m_wanted = false;       // pictures stored since the flush under way began
     std::vector<Done> m_current; // told when the flush under way ends

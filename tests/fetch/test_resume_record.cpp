@@ -17,6 +17,8 @@ private slots:
     void onlyNumbersARunMakesAreTaken();
     void aLinkInTheRecordsPlaceIsReplaced_data();
     void aLinkInTheRecordsPlaceIsReplaced();
+    void readsBackAsWritten_data();
+    void readsBackAsWritten();
 };
 
 namespace {
@@ -163,6 +165,44 @@ void TestResumeRecord::aLinkInTheRecordsPlaceIsReplaced()
     const LoadedResumeRecord loaded = readResumeRecord(path);
     QVERIFY2(loaded.problem.isEmpty(), qPrintable(loaded.problem));
     QCOMPARE(loaded.record.entries.size(), lastRun().entries.size());
+}
+
+void TestResumeRecord::readsBackAsWritten_data()
+{
+    QTest::addColumn<QString>("text"); // in every string of the record
+    QTest::addColumn<int>("entries");
+    QTest::newRow("plain") << "KENX" << 3;
+    QTest::newRow("quotes and backslashes") << "C:\\radar\\\"new\" \\\"" << 2;
+    QTest::newRow("control characters") << QString("a\tb\nc\rd") + QChar(1) + QChar(0x1f) + QChar(0x7f) << 2;
+    QTest::newRow("beyond ASCII") << QString::fromUtf8("Zürich \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8c\xa7") << 1;
+    QTest::newRow("no entries") << "KENX" << 0;
+}
+
+// Whatever a path, a server field or a Last-Modified value holds, the record
+// gives it back unchanged.
+void TestResumeRecord::readsBackAsWritten()
+{
+    QFETCH(QString, text);
+    QFETCH(int, entries);
+    ResumeRecord written{text + "/GLAVEN.CFG", text, 8080, text + "/radar/", {}};
+    for (int i = 0; i < entries; ++i)
+        written.entries.push_back(ResumeEntry{text + QString::number(i), text, qint16(i + 1)});
+    QTemporaryDir dir;
+    const QString path = dir.filePath("record.json");
+    QCOMPARE(writeResumeRecord(path, written), QString());
+
+    const LoadedResumeRecord loaded = readResumeRecord(path);
+    QVERIFY2(loaded.problem.isEmpty(), qPrintable(loaded.problem));
+    QCOMPARE(loaded.record.configPath, written.configPath);
+    QCOMPARE(loaded.record.server, written.server);
+    QCOMPARE(loaded.record.port, written.port);
+    QCOMPARE(loaded.record.imageDirectory, written.imageDirectory);
+    QCOMPARE(int(loaded.record.entries.size()), entries);
+    for (int i = 0; i < entries; ++i) {
+        QCOMPARE(loaded.record.entries[i].imagePath, written.entries[i].imagePath);
+        QCOMPARE(loaded.record.entries[i].lastModified, written.entries[i].lastModified);
+        QCOMPARE(loaded.record.entries[i].sequenceNumber, written.entries[i].sequenceNumber);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestResumeRecord)

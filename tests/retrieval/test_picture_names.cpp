@@ -1,3 +1,4 @@
+#include "retrieval/LastModifiedTime.h"
 #include "retrieval/PictureNames.h"
 #include "retrieval/WholePicture.h"
 
@@ -18,6 +19,8 @@ private slots:
     void archiveNameTimes();
     void fullAddressPrefixes_data();
     void fullAddressPrefixes();
+    void lastModifiedTimes_data();
+    void lastModifiedTimes();
 };
 
 void TestPictureNames::namesReadBackAsWritten_data()
@@ -156,6 +159,37 @@ void TestPictureNames::fullAddressPrefixes()
     QFETCH(QString, imagePath);
     QFETCH(QString, prefix);
     QCOMPARE(filePrefix(imagePath), prefix);
+}
+
+void TestPictureNames::lastModifiedTimes_data()
+{
+    QTest::addColumn<QString>("lastModified");
+    QTest::addColumn<QString>("time"); // ISO in UTC, empty for none
+    QTest::newRow("the form servers send") << "Sun, 13 Dec 2026 01:08:12 GMT" << "2026-12-13T01:08:12Z";
+    QTest::newRow("leap day") << "Tue, 29 Feb 2028 23:59:59 GMT" << "2028-02-29T23:59:59Z";
+    QTest::newRow("no such day") << "Mon, 29 Feb 2027 12:00:00 GMT" << "";
+    QTest::newRow("no such hour") << "Sun, 13 Dec 2026 24:00:00 GMT" << "";
+    QTest::newRow("a leap second") << "Thu, 31 Dec 2026 23:59:60 GMT" << "";
+    QTest::newRow("no such month") << "Sun, 13 Dex 2026 01:08:12 GMT" << "";
+    QTest::newRow("a month across two names") << "Sun, 13 anF 2026 01:08:12 GMT" << "";
+    QTest::newRow("lower-case month") << "Sun, 13 dec 2026 01:08:12 GMT" << "";
+    QTest::newRow("no such weekday") << "Sux, 13 Dec 2026 01:08:12 GMT" << "";
+    QTest::newRow("another zone") << "Sun, 13 Dec 2026 01:08:12 UTC" << "";
+    QTest::newRow("a sign in the year") << "Sun, 13 Dec -026 01:08:12 GMT" << "";
+    QTest::newRow("one digit for the day") << "Sun, 3 Dec 2026 01:08:12 GMT " << "";
+    QTest::newRow("the obsolete form") << "Sunday, 13-Dec-26 01:08:12 GMT" << "";
+    QTest::newRow("trailing space") << "Sun, 13 Dec 2026 01:08:12 GMT " << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestPictureNames::lastModifiedTimes()
+{
+    QFETCH(QString, lastModified);
+    QFETCH(QString, time);
+    const QDateTime read = dateTimeFromLastModified(lastModified);
+    QCOMPARE(read.isValid(), !time.isEmpty());
+    if (read.isValid())
+        QCOMPARE(read.toUTC().toString(Qt::ISODate), time);
 }
 
 QTEST_GUILESS_MAIN(TestPictureNames)
