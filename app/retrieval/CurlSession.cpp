@@ -1,7 +1,5 @@
 #include "CurlSession.h"
 
-#include <QSocketNotifier>
-
 #include <mutex>
 
 #include <cerrno>
@@ -80,11 +78,13 @@ void CurlSession::destroyMulti()
     m_running = 0;
     m_transfers = 0;
     m_timer.stop();
-    for (auto &entry : m_watches) {
-        retire(entry.second.read);
-        retire(entry.second.write);
+    for (auto *watches : {&m_watches, &m_kept}) {
+        for (auto &entry : *watches) {
+            retire(entry.second.read);
+            retire(entry.second.write);
+        }
+        watches->clear();
     }
-    m_watches.clear();
 }
 
 bool CurlSession::add(CURL *easy, Transfer *transfer)
@@ -157,8 +157,22 @@ curl_socket_t CurlSession::openSocket(void *self, curlsocktype, curl_sockaddr *a
 
 int CurlSession::closeSocket(void *self, curl_socket_t socket)
 {
-    static_cast<CurlSession *>(self)->m_sockets.erase(socket);
+    static_cast<CurlSession *>(self)->socketClosed(socket);
     return ::close(socket);
+}
+
+void CurlSession::socketClosed(curl_socket_t socket)
+{
+    // Its number may come back for another socket: nothing may watch it then.
+    m_sockets.erase(socket);
+    for (auto *watches : {&m_watches, &m_kept}) {
+        const auto found = watches->find(socket);
+        if (found != watches->end()) {
+            retire(found->second.read);
+            retire(found->second.write);
+        }
+    }
+    m_kept.erase(socket);
 }
 
 void CurlSession::act(curl_socket_t socket, int events)
@@ -192,22 +206,36 @@ void CurlSession::collectEnded()
 
 void CurlSession::watch(CURL *easy, curl_socket_t socket, int what)
 {
-    Watch &w = m_watches[socket];
+    auto found = m_watches.find(socket);
+    if (found == m_watches.end()) {
+        Watch taken;
+        const auto kept = m_kept.find(socket);
+        if (kept != m_kept.end()) {
+            taken = kept->second;
+            m_kept.erase(kept);
+        }
+        found = m_watches.emplace(socket, taken).first;
+    }
+    Watch &w = found->second;
     w.easy = easy;
-    const bool wantRead = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
-    const bool wantWrite = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
-    if (wantRead && !w.read) {
-        w.read = new QSocketNotifier(qintptr(socket), QSocketNotifier::Read, this);
-        connect(w.read, &QSocketNotifier::activated, this, [this, socket] { act(socket, CURL_CSELECT_IN); });
-    } else if (!wantRead) {
-        retire(w.read);
+    setWatching(w.read, socket, QSocketNotifier::Read, what == CURL_POLL_IN || what == CURL_POLL_INOUT);
+    setWatching(w.write, socket, QSocketNotifier::Write, what == CURL_POLL_OUT || what == CURL_POLL_INOUT);
+}
+
+void CurlSession::setWatching(QSocketNotifier *&notifier, curl_socket_t socket, QSocketNotifier::Type type, bool wanted)
+{
+    if (!wanted) {
+        if (notifier)
+            notifier->setEnabled(false);
+        return;
     }
-    if (wantWrite && !w.write) {
-        w.write = new QSocketNotifier(qintptr(socket), QSocketNotifier::Write, this);
-        connect(w.write, &QSocketNotifier::activated, this, [this, socket] { act(socket, CURL_CSELECT_OUT); });
-    } else if (!wantWrite) {
-        retire(w.write);
+    if (notifier) {
+        notifier->setEnabled(true);
+        return;
     }
+    notifier = new QSocketNotifier(qintptr(socket), type, this);
+    const int event = type == QSocketNotifier::Read ? CURL_CSELECT_IN : CURL_CSELECT_OUT;
+    connect(notifier, &QSocketNotifier::activated, this, [this, socket, event] { act(socket, event); });
 }
 
 void CurlSession::unwatch(curl_socket_t socket)
@@ -215,9 +243,19 @@ void CurlSession::unwatch(curl_socket_t socket)
     const auto found = m_watches.find(socket);
     if (found == m_watches.end())
         return;
-    retire(found->second.read);
-    retire(found->second.write);
+    Watch w = found->second;
     m_watches.erase(found);
+    if (!m_sockets.count(socket)) {
+        // Not one of the connections (curl's own): it is not kept.
+        retire(w.read);
+        retire(w.write);
+        return;
+    }
+    for (QSocketNotifier *notifier : {w.read, w.write}) {
+        if (notifier)
+            notifier->setEnabled(false);
+    }
+    m_kept[socket] = Watch{nullptr, w.read, w.write};
 }
 
 int CurlSession::socketCallback(CURL *easy, curl_socket_t socket, int what, void *self, void *)

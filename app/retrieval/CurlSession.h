@@ -4,6 +4,7 @@
 #include "TlsWatch.h"
 
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <curl/curl.h>
@@ -12,8 +13,6 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
-
-class QSocketNotifier;
 
 namespace stormtap {
 
@@ -76,7 +75,9 @@ private:
     void act(curl_socket_t socket, int events);
     void collectEnded();
     void watch(CURL *easy, curl_socket_t socket, int what);
+    void setWatching(QSocketNotifier *&notifier, curl_socket_t socket, QSocketNotifier::Type type, bool wanted);
     void unwatch(curl_socket_t socket);
+    void socketClosed(curl_socket_t socket);
     static int socketCallback(CURL *, curl_socket_t socket, int what, void *self, void *);
     static int timerCallback(CURLM *, long ms, void *self);
     static curl_socket_t openSocket(void *self, curlsocktype purpose, curl_sockaddr *address);
@@ -91,7 +92,10 @@ private:
     ReplyBudget m_budget;
     std::vector<std::unique_ptr<TlsWatch>> m_tlsWatches;
     std::unordered_map<curl_socket_t, Watch> m_watches; // the sockets of running transfers
-    std::unordered_set<curl_socket_t> m_sockets;        // every socket curl has open
+    // The quiet notifiers of kept connections, taken up again by the next
+    // request on the same connection rather than made anew for each.
+    std::unordered_map<curl_socket_t, Watch> m_kept;
+    std::unordered_set<curl_socket_t> m_sockets; // every socket curl has open
 };
 
 } // namespace stormtap

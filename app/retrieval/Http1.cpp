@@ -219,7 +219,8 @@ void HTTP1::setUp()
     curl_easy_setopt(m_easy, CURLOPT_SSL_CTX_DATA, &m_tls);
 }
 
-// Checked before every https request: the files may be replaced at any time.
+// Checked before every https request: the files may be replaced at any time
+// (a certificate folder is listed again once it changes, or after a minute).
 std::optional<FetchOutcome> HTTP1::useTrustedCertificates()
 {
     const TrustedCertificates trusted = trustedCertificatesFromEnvironment();

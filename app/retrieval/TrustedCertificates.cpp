@@ -3,7 +3,10 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <chrono>
+
 #include <sys/stat.h>
+#include <time.h>
 
 namespace stormtap {
 
@@ -13,12 +16,6 @@ bool isRegularFile(const QByteArray &path)
 {
     struct stat info {};
     return ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-bool isDirectory(const QByteArray &path)
-{
-    struct stat info {};
-    return ::stat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 QString named(const char *variable, const QByteArray &path)
@@ -33,27 +30,78 @@ TrustedCertificates trustedCertificatesFromEnvironment()
     return TrustedCertificates{qgetenv("SSL_CERT_FILE"), qgetenv("SSL_CERT_DIR")};
 }
 
+namespace {
+
+// The first entry of `directory` that OpenSSL might open and that is no file.
+std::optional<QString> unusableEntry(const QByteArray &path)
+{
+    // OpenSSL opens a certificate there by its hash name: <8 hex digits>.<n> (r<n> for lists of revoked ones).
+    static const QRegularExpression hashName(QStringLiteral("^[0-9a-fA-F]{8}\\.r?[0-9]+$"));
+    const QDir directory(QString::fromLocal8Bit(path));
+    const QStringList entries =
+        directory.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString &entry : entries) {
+        if (!hashName.match(entry).hasMatch())
+            continue;
+        const QByteArray entryPath = QFile::encodeName(directory.filePath(entry));
+        struct stat info {};
+        if (::stat(entryPath.constData(), &info) == 0 && !isRegularFile(entryPath))
+            return named("SSL_CERT_DIR", entryPath);
+    }
+    return std::nullopt;
+}
+
+// Listing a directory of a few hundred certificates before every request cost
+// more than the request itself. The verdict is kept while the directory stays
+// the same one, unchanged (an entry is added, removed or replaced only by
+// changing it), and looked at afresh at least once a minute. A directory
+// changed shortly before it was listed is listed again: its time has a coarse
+// grain, so a change just after the listing may not move it.
+struct DirectoryVerdict {
+    QByteArray path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec modified{};
+    timespec listed{};
+    std::chrono::steady_clock::time_point checked;
+    std::optional<QString> problem;
+
+    bool holdsFor(const QByteArray &otherPath, const struct stat &info) const
+    {
+        constexpr time_t SettledSeconds = 2;
+        return path == otherPath && device == info.st_dev && inode == info.st_ino &&
+               modified.tv_sec == info.st_mtim.tv_sec && modified.tv_nsec == info.st_mtim.tv_nsec &&
+               modified.tv_sec + SettledSeconds < listed.tv_sec &&
+               std::chrono::steady_clock::now() - checked < std::chrono::minutes(1);
+    }
+};
+
+std::optional<QString> unusableDirectory(const QByteArray &path)
+{
+    thread_local std::optional<DirectoryVerdict> last;
+    struct stat info {};
+    if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return std::nullopt;
+    if (!last || !last->holdsFor(path, info)) {
+        timespec now{};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        last = DirectoryVerdict{
+            path, info.st_dev, info.st_ino, info.st_mtim, now, std::chrono::steady_clock::now(), unusableEntry(path)};
+    }
+    return last->problem;
+}
+
+} // namespace
+
 std::optional<QString> unusableTrustedCertificates(const TrustedCertificates &trusted)
 {
     // A missing file is left to the TLS library, which says it cannot read it.
     struct stat info {};
     if (!trusted.file.isEmpty() && ::stat(trusted.file.constData(), &info) == 0 && !S_ISREG(info.st_mode))
         return named("SSL_CERT_FILE", trusted.file);
-    if (trusted.directory.isEmpty() || !isDirectory(trusted.directory))
+    if (trusted.directory.isEmpty())
         return std::nullopt;
-    // OpenSSL opens a certificate there by its hash name: <8 hex digits>.<n> (r<n> for lists of revoked ones).
-    static const QRegularExpression hashName(QStringLiteral("^[0-9a-fA-F]{8}\\.r?[0-9]+$"));
-    const QDir directory(QString::fromLocal8Bit(trusted.directory));
-    const QStringList entries =
-        directory.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QString &entry : entries) {
-        if (!hashName.match(entry).hasMatch())
-            continue;
-        const QByteArray path = QFile::encodeName(directory.filePath(entry));
-        if (::stat(path.constData(), &info) == 0 && !isRegularFile(path))
-            return named("SSL_CERT_DIR", path);
-    }
-    return std::nullopt;
+    return unusableDirectory(trusted.directory);
 }
 
 } // namespace stormtap

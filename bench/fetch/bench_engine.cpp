@@ -170,6 +170,7 @@ public:
 
     QString writeConfig(int count, int rounds, int minutes, const QString &images = QString());
     quint16 port() const { return m_port; }
+    QString authority() const { return m_certificates.authority(); }
     QString storeRoot() const { return m_storage; }
 
     QString error;
@@ -445,8 +446,11 @@ int main(int argc, char *argv[])
     if (app.arguments().value(1) == QLatin1String("serve")) {
         // For profiling by hand: nginx with the pictures, and a GLAVEN.CFG of
         // 200 entries for one round, until Enter.
-        std::printf("nginx on 127.0.0.1:%d; a round of %d entries: --config %s\nEnter ends it.\n", bench.port(),
-                    round, qPrintable(bench.writeConfig(round, 1, 0)));
+        std::printf("nginx on 127.0.0.1:%d; a round of %d entries: --config %s\n", bench.port(), round,
+                    qPrintable(bench.writeConfig(round, 1, 0)));
+        bench.setSecure(true);
+        std::printf("over HTTPS (SSL_CERT_FILE=%s): --config %s\nEnter ends it.\n", qPrintable(bench.authority()),
+                    qPrintable(bench.writeConfig(round, 1, 0)));
         std::fflush(stdout);
         std::getchar();
         return 0;

@@ -6,6 +6,7 @@
 #include "TestCertificates.h"
 #include "TestFiles.h"
 #include "retrieval/RetrievalCycle.h"
+#include "retrieval/TrustedCertificates.h"
 
 #include <QDir>
 #include <QTcpServer>
@@ -71,6 +72,7 @@ private slots:
     void unreachableServerIsNamed();
     void protocolMismatchesAreNamed_data();
     void protocolMismatchesAreNamed();
+    void trustedCertificatesThatAreNoFileAreRefused_data();
     void trustedCertificatesThatAreNoFileAreRefused();
     void fullAddressOnAnotherServerGetsNoPassword_data();
     void fullAddressOnAnotherServerGetsNoPassword();
@@ -308,19 +310,34 @@ void TestHttps::protocolMismatchesAreNamed()
         QCOMPARE(rig.files(), QStringList());
 }
 
+void TestHttps::trustedCertificatesThatAreNoFileAreRefused_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<bool>("foundGoodBefore"); // the folder was looked at before the FIFO came
+    QTest::newRow("the file") << "SSL_CERT_FILE" << false;
+    QTest::newRow("an entry of the folder") << "SSL_CERT_DIR" << false;
+    QTest::newRow("an entry added to a folder found good") << "SSL_CERT_DIR" << true;
+}
+
 // A FIFO would block the one thread inside the TLS library for good.
 void TestHttps::trustedCertificatesThatAreNoFileAreRefused()
 {
+    QFETCH(QString, variable);
+    QFETCH(bool, foundGoodBefore);
     QTemporaryDir dir;
-    const QString fifo = dir.filePath("ca.pem");
+    const bool inFolder = variable == QLatin1String("SSL_CERT_DIR");
+    const QString fifo = dir.filePath(inFolder ? "0a1b2c3d.0" : "ca.pem");
+    if (foundGoodBefore)
+        QVERIFY(!unusableTrustedCertificates(TrustedCertificates{QByteArray(), QFile::encodeName(dir.path())}));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     RadarServer radar;
     QVERIFY(startTls(radar, m_certificates.makeServer("local", "IP:127.0.0.1")));
-    trust("SSL_CERT_FILE", fifo); // after the openssl command, which would block on it too
+    // After the openssl command, which would block on it too.
+    trust(variable, inFolder ? dir.path() : fifo);
     Rig rig(QStringLiteral("https://127.0.0.1:%1").arg(radar.port), 80);
     runToEnd(rig.cycle);
     QCOMPARE(rig.display.lines.value(0),
-             "KENX -- Failed certificate: SSL_CERT_FILE (" + fifo + ") is not a regular file");
+             "KENX -- Failed certificate: " + variable + " (" + fifo + ") is not a regular file");
     QCOMPARE(radar.requests(), QJsonArray());
 }
 
