@@ -1,5 +1,8 @@
 #include "IdleMemory.h"
 
+// Any C library header defines __GLIBC__ on glibc; it must come before the test.
+#include <cstdlib>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif

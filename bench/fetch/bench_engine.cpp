@@ -77,6 +77,37 @@ double childrenCpu()
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// Processor time the running process `pid` has used so far, all its threads:
+// the scheduler's own count, to the nanosecond.
+double runningCpuMs(qint64 pid)
+{
+    double nanoseconds = 0;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+    for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks + QLatin1Char('/') + task + QStringLiteral("/schedstat"));
+        if (stat.open(QIODevice::ReadOnly))
+            nanoseconds += stat.readAll().split(' ').value(0).toDouble();
+    }
+    return nanoseconds / 1e6;
+}
+
+// While `process` runs: its processor time between the first and the last of
+// `count` pictures appearing in `folder`, per picture in between. Start-up and
+// exit stay out, so no second run needs to be subtracted.
+double cpuBetweenFirstAndLastPicture(QProcess &process, const QString &folder, int count)
+{
+    double atFirst = -1;
+    while (process.state() != QProcess::NotRunning) {
+        const qsizetype pictures = QDir(folder).entryList(QDir::Files).size(); // not the hidden temporary ones
+        if (pictures >= 1 && atFirst < 0)
+            atFirst = runningCpuMs(process.processId());
+        if (pictures >= count && atFirst >= 0)
+            return (runningCpuMs(process.processId()) - atFirst) / (count - 1);
+        process.waitForFinished(20);
+    }
+    return -1;
+}
+
 quint16 freePort()
 {
     QTcpServer probe;
@@ -159,12 +190,13 @@ public:
         bool syncAfter = false; // then one `sync -f` on its folder, in the wall time
         QString rate;           // --rate, e.g. "15/m"
     };
-    // One curl process fetching the first `count` pictures into a fresh directory.
-    double curlCpu(int count, const Curl &how, qint64 *wallMs = nullptr);
+    // One curl process fetching the first `count` pictures into a fresh
+    // directory; `steadyMs` as cpuBetweenFirstAndLastPicture() gives it.
+    double curlCpu(int count, const Curl &how, qint64 *wallMs = nullptr, double *steadyMs = nullptr);
     // One stormtap-fetch run of `rounds` rounds of the first `count` entries;
     // `roundMs` from its start to its first round's summary line.
     double fetchCpu(const QString &program, int count, int rounds, int parallel, qint64 *roundMs = nullptr,
-                    const QString &images = QString());
+                    const QString &images = QString(), double *steadyMs = nullptr);
     // Memory of stormtap-fetch waiting for its second round.
     Memory waitingMemory(int count, int parallel);
 
@@ -284,7 +316,7 @@ bool Bench::setUp(int pictures)
     return false;
 }
 
-double Bench::curlCpu(int count, const Curl &how, qint64 *wallMs)
+double Bench::curlCpu(int count, const Curl &how, qint64 *wallMs, double *steadyMs)
 {
     const QString out = m_storage + QStringLiteral("/curl%1").arg(++m_runs);
     QDir().mkpath(out);
@@ -306,6 +338,8 @@ double Bench::curlCpu(int count, const Curl &how, qint64 *wallMs)
     QElapsedTimer wall;
     wall.start();
     curl.start(QStringLiteral("curl"), {"-q", "-K", configPath});
+    if (steadyMs)
+        *steadyMs = cpuBetweenFirstAndLastPicture(curl, out, count);
     curl.waitForFinished(3600000);
     if (how.syncAfter) {
         QProcess sync;
@@ -342,7 +376,7 @@ QString Bench::writeConfig(int count, int rounds, int minutes, const QString &im
 }
 
 double Bench::fetchCpu(const QString &program, int count, int rounds, int parallel, qint64 *roundMs,
-                       const QString &images)
+                       const QString &images, double *steadyMs)
 {
     const QString config = writeConfig(count, rounds, 0, images);
     const QString imageDirectory = images.isEmpty() ? QFileInfo(config).path() + QStringLiteral("/images") : images;
@@ -365,6 +399,8 @@ double Bench::fetchCpu(const QString &program, int count, int rounds, int parall
                 over = fetch.readLine().contains(" Round 1: ");
         }
         *roundMs = wall.elapsed();
+    } else if (steadyMs) {
+        *steadyMs = cpuBetweenFirstAndLastPicture(fetch, imageDirectory, count);
     }
     fetch.waitForFinished(3600000);
     const double used = childrenCpu() - cpuBefore;
@@ -565,23 +601,24 @@ int main(int argc, char *argv[])
 
     if (wanted("paced")) {
         // The designed pauses in real time: 1 s before each request, 3 s after
-        // each new picture; curl paced at one request every 4 s.
-        const int paced = 8;
+        // each new picture; curl paced at one request every 4 s. Measured on the
+        // running process, from its first picture to its last.
+        const int paced = 9;
         std::vector<double> fetchPaced, curlPaced;
         for (int run = 0; run < runs; ++run) {
-            const double one = bench.fetchCpu(QStringLiteral(FETCH_PROGRAM), 1, 1, 0);
-            const double all = bench.fetchCpu(QStringLiteral(FETCH_PROGRAM), paced, 1, 0);
+            double fetchPerPicture = -1, curlPerPicture = -1;
+            bench.fetchCpu(QStringLiteral(FETCH_PROGRAM), paced, 1, 0, nullptr, QString(), &fetchPerPicture);
             Bench::Curl curl;
             curl.rate = QStringLiteral("15/m");
-            const double curlOne = bench.curlCpu(1, curl);
-            const double curlAll = bench.curlCpu(paced, curl);
-            fetchPaced.push_back((all - one) / (paced - 1) * 1000);
-            curlPaced.push_back((curlAll - curlOne) / (paced - 1) * 1000);
+            bench.curlCpu(paced, curl, nullptr, &curlPerPicture);
             if (!check())
                 return 1;
+            fetchPaced.push_back(fetchPerPicture);
+            curlPaced.push_back(curlPerPicture);
         }
         std::printf("tmpfs, HTTP: the designed pauses in real time, %d pictures one after the other\n", paced);
-        printRatio("processor time per picture, start-up subtracted", fetchPaced, curlPaced, "curl --rate 15/m", 1.5);
+        printRatio("processor time per picture, first to last picture", fetchPaced, curlPaced, "curl --rate 15/m",
+                   1.5, 2);
     }
 
     if (wanted("memory")) {
