@@ -91,9 +91,10 @@ double runningCpuMs(qint64 pid)
     return nanoseconds / 1e6;
 }
 
-// While `process` runs: its processor time between the first and the last of
-// `count` pictures appearing in `folder`, per picture in between. Start-up and
-// exit stay out, so no second run needs to be subtracted.
+// While `process` runs: its processor time from its first picture appearing
+// in `folder` to its last but one, per picture in between (the last may come
+// just before the process ends). Start-up and exit stay out, so no second run
+// needs to be subtracted.
 double cpuBetweenFirstAndLastPicture(QProcess &process, const QString &folder, int count)
 {
     double atFirst = -1;
@@ -101,8 +102,8 @@ double cpuBetweenFirstAndLastPicture(QProcess &process, const QString &folder, i
         const qsizetype pictures = QDir(folder).entryList(QDir::Files).size(); // not the hidden temporary ones
         if (pictures >= 1 && atFirst < 0)
             atFirst = runningCpuMs(process.processId());
-        if (pictures >= count && atFirst >= 0)
-            return (runningCpuMs(process.processId()) - atFirst) / (count - 1);
+        if (pictures >= count - 1 && atFirst >= 0)
+            return (runningCpuMs(process.processId()) - atFirst) / (count - 2);
         process.waitForFinished(20);
     }
     return -1;
@@ -588,15 +589,26 @@ int main(int argc, char *argv[])
     if (wanted("cron")) {
         // A cron run: one round of 4 entries, whole process, with the designed
         // pauses in real time (16 s), against curl fetching the 4 in one process.
-        std::vector<double> fetchCron, curlCron;
+        // Beside it, the floor: a Qt Core program linking libcurl that sets
+        // both up and exits.
+        std::vector<double> fetchCron, curlCron, floorStart;
         for (int run = 0; run < runs; ++run) {
             fetchCron.push_back(bench.fetchCpu(QStringLiteral(FETCH_PROGRAM), 4, 1, 0) * 1000);
             curlCron.push_back(bench.curlCpu(4, Bench::Curl()) * 1000);
+            for (int start = 0; start < 5; ++start) {
+                const double before = childrenCpu();
+                QProcess floor;
+                floor.start(QStringLiteral(IDLE_LOOP_PROGRAM), {QStringLiteral("--exit")});
+                floor.waitForFinished(60000);
+                floorStart.push_back((childrenCpu() - before) * 1000);
+            }
             if (!check())
                 return 1;
         }
         std::printf("tmpfs, HTTP: a cron run, one round of 4 entries, whole process\n");
         printRatio("processor time of the run", fetchCron, curlCron, "curl", 1.3, 1);
+        std::printf("  %-52s %s ms: %.2f x curl's whole run\n", "the floor: Qt Core and libcurl set up, then exit",
+                    spread(floorStart, 1).constData(), median(floorStart) / median(curlCron));
     }
 
     if (wanted("paced")) {
