@@ -94,10 +94,11 @@ void FetchJob::request()
 QString FetchJob::samePrefixEntry() const
 {
     const QString &path = m_state.Selections[m_current].ImagePath;
+    const bool fullAddress = isFullAddress(path);
     const QString prefix = filePrefix(path);
     for (qint16 i = 1; i <= m_state.EntryCount; ++i) {
         const QString &other = m_state.Selections[i].ImagePath;
-        if (i != m_current && (isFullAddress(path) || isFullAddress(other)) && filePrefix(other) == prefix)
+        if (i != m_current && (fullAddress || isFullAddress(other)) && filePrefix(other) == prefix)
             return other.left(200);
     }
     return QString();

@@ -8,6 +8,10 @@ namespace stormtap {
 
 bool isFullAddress(const QString &imagePath)
 {
+    // Asked for every pair of entries in a round: most are site names, which
+    // their first letter tells apart.
+    if (imagePath.isEmpty() || (imagePath.front() != QLatin1Char('h') && imagePath.front() != QLatin1Char('H')))
+        return false;
     return imagePath.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
            imagePath.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
 }
