@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
+#include <time.h>
 #include <vector>
 
 // The processor time of the children that have ended, in seconds.
@@ -19,13 +20,13 @@ inline double childrenCpu()
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The processor time of the calling thread, in seconds.
+// The processor time of the calling thread, in seconds (to the nanosecond,
+// where getrusage may count in scheduler ticks).
 inline double threadCpu()
 {
-    rusage usage = {};
-    getrusage(RUSAGE_THREAD, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    timespec now = {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 inline double median(std::vector<double> values)

@@ -283,14 +283,14 @@ int main(int argc, char *argv[])
         std::vector<double> scan, finish;
         for (int run = 0; run < runs; ++run) {
             scan.push_back(cpuPerCall(10, [&] { stormtap::removeLeftoverTemporaryFiles(directory); }));
-            finish.push_back(cpuPerCall(10, [&] {
+            finish.push_back(cpuPerCall(100, [&] {
                 for (int i = 1; i <= Entries; ++i)
                     stormtap::finishInterruptedRotation(directory, filePrefix(i));
             }));
         }
-        std::printf("%s: the image folder's tidying, processor time per round\n", storage.name);
-        std::printf("  %-52s %s ms\n", "listing the folder for leftovers", spread(scan, 3).constData());
-        std::printf("  %-52s %s ms\n", "looking for interrupted rotations of 20 prefixes", spread(finish, 3).constData());
+        std::printf("%s: the image folder's tidying before a round, processor time\n", storage.name);
+        std::printf("  %-52s %s ms\n", "listing it whole (a run's first round, then hourly)", spread(scan, 3).constData());
+        std::printf("  %-52s %s ms\n", "the other rounds: rotations of the 20 prefixes", spread(finish, 3).constData());
         std::fflush(stdout);
 
         for (const Mode &mode : modes) {
