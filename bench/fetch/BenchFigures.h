@@ -41,8 +41,9 @@ inline QByteArray spread(std::vector<double> values, int decimals)
     std::sort(values.begin(), values.end());
     if (values.empty())
         return "-";
-    return QByteArray::number(median(values), 'f', decimals) + " (" + QByteArray::number(values.front(), 'f', decimals) +
-           "-" + QByteArray::number(values.back(), 'f', decimals) + ")";
+    return QByteArray::number(median(values), 'f', decimals) + " (" +
+           QByteArray::number(values.front(), 'f', decimals) + "-" + QByteArray::number(values.back(), 'f', decimals) +
+           ")";
 }
 
 // One line: ours against theirs, the ratio of the medians and of each run,
@@ -54,11 +55,11 @@ inline void printRatio(const char *what, const std::vector<double> &ours, const 
     for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
         ratios.push_back(theirs[i] > 0 ? ours[i] / theirs[i] : 0);
     const double ratio = median(theirs) > 0 ? median(ours) / median(theirs) : 0;
-    const QByteArray verdict = target <= 0 ? QByteArray("no target")
-                                           : "target within " + QByteArray::number(target, 'f', 1) +
-                                                 (ratio <= target ? ": met" : ": NOT met");
+    const QByteArray verdict =
+        target <= 0 ? QByteArray("no target")
+                    : "target within " + QByteArray::number(target, 'f', 1) + (ratio <= target ? ": met" : ": NOT met");
     std::printf("  %-52s stormtap-fetch %s %s, %s %s %s: %.2f x (runs %s), %s\n", what,
-                spread(ours, decimals).constData(), unit, theirName, spread(theirs, decimals).constData(), unit,
-                ratio, spread(ratios, 2).constData(), verdict.constData());
+                spread(ours, decimals).constData(), unit, theirName, spread(theirs, decimals).constData(), unit, ratio,
+                spread(ratios, 2).constData(), verdict.constData());
     std::fflush(stdout);
 }

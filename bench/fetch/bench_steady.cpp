@@ -9,6 +9,8 @@
 #include "BenchFigures.h"
 #include "RadarServerProcess.h"
 
+#include "retrieval/ImageFiles.h"
+#include "retrieval/PictureSync.h"
 #include "retrieval/SequentialRotation.h"
 #include "retrieval/TemporaryImageFiles.h"
 
@@ -52,7 +54,8 @@ bool fillWithOthers(const QString &folder)
     if (!QDir().mkpath(folder))
         return false;
     for (int i = 0; i < OtherFiles; ++i) {
-        const QByteArray name = QFile::encodeName(folder + QStringLiteral("/other-%1.dat").arg(i, 6, 10, QLatin1Char('0')));
+        const QByteArray name =
+            QFile::encodeName(folder + QStringLiteral("/other-%1.dat").arg(i, 6, 10, QLatin1Char('0')));
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
         if (fd < 0)
             return false;
@@ -65,7 +68,8 @@ bool fillWithOthers(const QString &folder)
 void removePictures(const QString &folder)
 {
     QDir dir(folder);
-    for (const QString &name : dir.entryList({"KB*", "curl-*", ".stormtap-*"}, QDir::Files | QDir::Hidden | QDir::System))
+    for (const QString &name :
+         dir.entryList({"KB*", "curl-*", ".stormtap-*"}, QDir::Files | QDir::Hidden | QDir::System))
         dir.remove(name);
 }
 
@@ -101,7 +105,7 @@ private:
     bool servedNew(int expected, const char *who);
 
     QTemporaryDir m_dir{QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm/bench_steady-XXXXXX")
-                                                                    : QDir::tempPath() + "/bench_steady-XXXXXX"};
+                                                                  : QDir::tempPath() + "/bench_steady-XXXXXX"};
     QProcess m_server;
     quint16 m_port = 0;
     int m_runs = 0;
@@ -118,9 +122,9 @@ bool Steady::setUp()
         error = QStringLiteral("cannot write ") + sitesFile;
         return false;
     }
-    m_port = startRadarServer(m_server, QStringLiteral(RADARSERVER_PATH),
-                              {"--sites", sitesFile, "--user", "demo", "--password", "demo",
-                               "--new-picture-every-request", "--tcp-nodelay"});
+    m_port = startRadarServer(
+        m_server, QStringLiteral(RADARSERVER_PATH),
+        {"--sites", sitesFile, "--user", "demo", "--password", "demo", "--new-picture-every-request", "--tcp-nodelay"});
     if (m_port == 0) {
         error = QStringLiteral("the radar server did not start");
         return false;
@@ -131,14 +135,16 @@ bool Steady::setUp()
 QByteArray Steady::control(const QString &command)
 {
     QProcess curl;
-    curl.start(QStringLiteral("curl"), {"-s", QStringLiteral("http://127.0.0.1:%1/control/%2").arg(m_port).arg(command)});
+    curl.start(QStringLiteral("curl"),
+               {"-s", QStringLiteral("http://127.0.0.1:%1/control/%2").arg(m_port).arg(command)});
     curl.waitForFinished(60000);
     return curl.readAllStandardOutput();
 }
 
 bool Steady::servedNew(int expected, const char *who)
 {
-    const QJsonArray requests = QJsonDocument::fromJson(control(QStringLiteral("stats"))).object()["requests"].toArray();
+    const QJsonArray requests =
+        QJsonDocument::fromJson(control(QStringLiteral("stats"))).object()["requests"].toArray();
     int pictures = 0;
     for (const QJsonValue &request : requests)
         pictures += request.toObject()["status"].toInt() == 200 ? 1 : 0;
@@ -222,13 +228,31 @@ double Steady::curlCpu(const QString &images, int parallel, int rounds)
 }
 
 // Milliseconds of this thread's processor time per call of `work`.
-template <typename Work>
-double cpuPerCall(int calls, Work work)
+template <typename Work> double cpuPerCall(int calls, Work work)
 {
     const double before = threadCpu();
     for (int i = 0; i < calls; ++i)
         work();
     return (threadCpu() - before) / calls * 1000;
+}
+
+// A picture's bytes as a store sees them; each call another.
+QByteArray pictureBytes(int i)
+{
+    return "GIF87a" + QByteArray(16 * 1024, char('a' + i % 26)) + QByteArray::number(i) + ";";
+}
+
+// What curl does with a picture: a new file, written, closed.
+void writeNewFile(const QString &directory, int i)
+{
+    const QByteArray bytes = pictureBytes(i);
+    const QByteArray path = QFile::encodeName(directory + QStringLiteral("plain-%1.gif").arg(i));
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        if (::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
+            std::fprintf(stderr, "cannot write %s\n", path.constData());
+        ::close(fd);
+    }
 }
 
 } // namespace
@@ -237,6 +261,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int runs = std::max(1, app.arguments().value(1, QStringLiteral("3")).toInt());
+    const QStringList only = app.arguments().mid(2); // parts to run (tidy, fetch); none: both
+    const auto wanted = [&](const char *part) { return only.isEmpty() || only.contains(QLatin1String(part)); };
 
     Steady bench;
     if (!bench.setUp()) {
@@ -278,20 +304,46 @@ int main(int argc, char *argv[])
     };
 
     for (const Storage &storage : storages) {
-        // The tidying of the folder, as a round begins, on its own.
         const QString directory = storage.images + QLatin1Char('/');
-        std::vector<double> scan, finish;
-        for (int run = 0; run < runs; ++run) {
-            scan.push_back(cpuPerCall(10, [&] { stormtap::removeLeftoverTemporaryFiles(directory); }));
-            finish.push_back(cpuPerCall(100, [&] {
-                for (int i = 1; i <= Entries; ++i)
-                    stormtap::finishInterruptedRotation(directory, filePrefix(i));
-            }));
+        if (wanted("tidy")) {
+            // The tidying of the folder, as a round begins, on its own.
+            std::vector<double> scan, finish;
+            for (int run = 0; run < runs; ++run) {
+                scan.push_back(cpuPerCall(10, [&] { stormtap::removeLeftoverTemporaryFiles(directory); }));
+                finish.push_back(cpuPerCall(100, [&] {
+                    for (int i = 1; i <= Entries; ++i)
+                        stormtap::finishInterruptedRotation(directory, filePrefix(i));
+                }));
+            }
+            std::printf("%s: the image folder's tidying before a round, processor time\n", storage.name);
+            std::printf("  %-52s %s ms\n", "listing it whole (a run's first round, then hourly)",
+                        spread(scan, 3).constData());
+            std::printf("  %-52s %s ms\n", "the other rounds: rotations of the 20 prefixes",
+                        spread(finish, 3).constData());
+            // One store past the rotation on its own (the temporary file, the
+            // check against file 9, the nine files moved, the new file 9; its
+            // sync joins the batch), against a new file written as curl writes it.
+            std::vector<double> rotating, plain;
+            for (int run = 0; run < runs; ++run) {
+                stormtap::PictureSync later;
+                int picture = 0;
+                const QString prefix = QStringLiteral("KZZZanb");
+                for (int n = 1; n <= 9; ++n)
+                    stormtap::storeImageFile(directory, prefix + QString::number(n) + QStringLiteral(".gif"), prefix,
+                                             false, pictureBytes(++picture), QDateTime(), &later);
+                rotating.push_back(cpuPerCall(200, [&] {
+                    stormtap::storeImageFile(directory, prefix + QStringLiteral("9.gif"), prefix, true,
+                                             pictureBytes(++picture), QDateTime(), &later);
+                }));
+                plain.push_back(cpuPerCall(200, [&] { writeNewFile(directory, ++picture); }));
+                QDir dir(directory);
+                for (const QString &name : dir.entryList({"KZZZ*", "plain-*"}, QDir::Files))
+                    dir.remove(name);
+            }
+            printRatio("one store past the rotation, alone", rotating, plain, "a new file as curl writes it", 0);
         }
-        std::printf("%s: the image folder's tidying before a round, processor time\n", storage.name);
-        std::printf("  %-52s %s ms\n", "listing it whole (a run's first round, then hourly)", spread(scan, 3).constData());
-        std::printf("  %-52s %s ms\n", "the other rounds: rotations of the 20 prefixes", spread(finish, 3).constData());
-        std::fflush(stdout);
+        if (!wanted("fetch"))
+            continue;
 
         for (const Mode &mode : modes) {
             std::vector<double> curlSteady, curlWhole;
