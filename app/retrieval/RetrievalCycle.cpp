@@ -5,7 +5,6 @@
 #include "ReplyJudge.h"
 #include "Retention.h"
 #include "RetrievalDisplay.h"
-#include "TemporaryImageFiles.h"
 #include "config/ImageDirectory.h"
 #include "state/Counters.h"
 
@@ -103,6 +102,7 @@ void RetrievalCycle::start()
     m_phase = Phase::Fetching;
     ++m_runNumber;
     m_state.StopRequested = 0;
+    m_tidying.forget();
     if (m_getConfig)
         m_getConfig();
     // The server field is read once a run; every request of the run goes there.
@@ -117,11 +117,11 @@ void RetrievalCycle::start()
 void RetrievalCycle::startRound()
 {
     // What a writer killed mid-write left in the image directory goes before
-    // this round writes there: once a round, since it lists the whole folder.
+    // this round writes there (FolderTidying.h).
     const QString directory = imageDirectoryPath(m_state.settings.ImageDirectory, m_state.ProgramDirectory);
     const QDateTime now = m_clock->localNow();
     if (!directory.isEmpty()) {
-        removeLeftoverTemporaryFiles(directory);
+        m_tidying.beforeRound(directory, m_state, m_clock->monotonicMs());
         pruneEntriesArchive(m_state, directory, now.toUTC());
     }
     m_phase = Phase::Fetching;

@@ -4,6 +4,7 @@
 #include "CurlSession.h"
 #include "EntryRequest.h"
 #include "FetchOutcome.h"
+#include "FolderTidying.h"
 #include "PictureFlusher.h"
 #include "state/State.h"
 
@@ -104,6 +105,7 @@ private:
     Alarm m_alarm;
     Alarm m_roundDeadline;                  // side by side only
     PictureFlusher m_flusher;
+    FolderTidying m_tidying;
     quint64 m_runNumber = 0;                // so that a flush of a stopped run does not end a later round
     std::unique_ptr<CurlSession> m_session; // shared by the slots side by side
     std::vector<std::unique_ptr<HTTP1>> m_http;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,7 +19,8 @@ namespace stormtap {
 
 namespace {
 
-const QLatin1String Start(".stormtap-");
+constexpr char OwnNameStart[] = ".stormtap-";
+const QLatin1String Start(OwnNameStart);
 const QLatin1String End(".tmp");
 constexpr int RandomDigits = 16;
 
@@ -110,6 +112,10 @@ void removeLeftoverTemporaryFiles(const QString &directory)
     }
     QStringList pending;
     while (const dirent *entry = ::readdir(listing)) {
+        // Both kinds of name start so; the other files of a large folder are
+        // passed over without being decoded.
+        if (std::strncmp(entry->d_name, OwnNameStart, sizeof OwnNameStart - 1) != 0)
+            continue;
         const QString name = QFile::decodeName(entry->d_name);
         if (isTemporaryImageFileName(name))
             removeIfLeftOver(directoryFd, entry->d_name);

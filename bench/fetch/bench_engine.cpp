@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "BenchFigures.h"
 #include "TestCertificates.h"
 
 #include <algorithm>
@@ -28,7 +29,6 @@
 #include <cstdio>
 #include <cstring>
 #include <random>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -66,15 +66,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-// The processor time of the children that have ended, in seconds.
-double childrenCpu()
-{
-    rusage usage = {};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Processor time the running process `pid` has used so far, all its threads:
@@ -153,22 +144,6 @@ void stopProcess(QProcess &process)
     if (!process.waitForFinished(10000))
         process.kill();
     process.waitForFinished(5000);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
-// "median (lowest–highest)"
-QByteArray spread(std::vector<double> values, int decimals)
-{
-    std::sort(values.begin(), values.end());
-    if (values.empty())
-        return "-";
-    return QByteArray::number(median(values), 'f', decimals) + " (" + QByteArray::number(values.front(), 'f', decimals) +
-           "-" + QByteArray::number(values.back(), 'f', decimals) + ")";
 }
 
 // Where the stored pictures go: tmpfs, or a folder on a real disk.
@@ -441,22 +416,6 @@ Memory idleLoopMemory()
     const Memory memory = memoryOf(idle.processId());
     stopProcess(idle);
     return memory;
-}
-
-void printRatio(const char *what, const std::vector<double> &ours, const std::vector<double> &theirs,
-                const char *theirName, double target, int decimals = 3, const char *unit = "ms")
-{
-    std::vector<double> ratios;
-    for (size_t i = 0; i < ours.size() && i < theirs.size(); ++i)
-        ratios.push_back(theirs[i] > 0 ? ours[i] / theirs[i] : 0);
-    const double ratio = median(theirs) > 0 ? median(ours) / median(theirs) : 0;
-    const QByteArray verdict = target <= 0 ? QByteArray("no target")
-                                           : "target within " + QByteArray::number(target, 'f', 1) +
-                                                 (ratio <= target ? ": met" : ": NOT met");
-    std::printf("  %-52s stormtap-fetch %s %s, %s %s %s: %.2f x (runs %s), %s\n", what,
-                spread(ours, decimals).constData(), unit, theirName, spread(theirs, decimals).constData(), unit,
-                ratio, spread(ratios, 2).constData(), verdict.constData());
-    std::fflush(stdout);
 }
 
 } // namespace

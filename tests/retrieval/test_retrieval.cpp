@@ -7,6 +7,7 @@
 #include "SystemText.h"
 #include "TestFiles.h"
 #include "retrieval/RetrievalCycle.h"
+#include "retrieval/SequentialRotation.h"
 
 #include <QDir>
 #include <QTcpServer>
@@ -95,6 +96,7 @@ private slots:
     void sequentialNamesRotate_data();
     void sequentialNamesRotate();
     void stopDuringTheAlertPause();
+    void tidiesTheImageFolderDuringALongRun();
     void stopDuringTheAlertPauseKeepsTheOlderFiles();
     void fullDiskStoresNothingAndRecordsNothing_data();
     void fullDiskStoresNothingAndRecordsNothing();
@@ -464,6 +466,49 @@ void TestRetrieval::sequentialNamesRotate()
         QCOMPARE(rig.read("KENX8.gif"), QByteArray("9"));
     QCOMPARE(rig.display.lines[0].endsWith(" -  #" + QString::number(startWith)), true);
     QCOMPARE(int(rig.entry(1).SequenceNumber), qMin(startWith + 1, 32767)); // never wraps to negative
+}
+
+// What another process killed mid-store leaves while a run goes on: a rotation
+// of one of the run's entries is finished before the next round, though the
+// entry has no new picture then; a dead writer's file and a rotation of a
+// prefix the run does not fetch are tidied within the hour.
+void TestRetrieval::tidiesTheImageFolderDuringALongRun()
+{
+    Rig rig(m_server.port);
+    rig.paths = {"KENX"};
+    rig.file.LoopCount = 4;
+    rig.file.RefreshMinutes = 25; // the fourth round begins 75 minutes after the first
+    const QString directory = rig.images.path() + QDir::separator();
+    const QString deadWriter = directory + ".stormtap-00000000deadbeef.tmp";
+    // A rotation cut short after file 1 went: files 2 to 9, the new picture pending.
+    const auto cutShort = [&](const QString &prefix) {
+        QFile::remove(directory + prefix + "1.gif");
+        for (int i = 2; i <= 9; ++i)
+            QVERIFY(writeFile(directory + prefix + QString::number(i) + ".gif", QByteArray::number(i)));
+        QVERIFY(writeFile(directory + pendingPictureName(prefix, ".gif"), "new " + prefix.toLatin1()));
+    };
+    const auto whole = [&](const QString &prefix) {
+        return QDir(directory).entryList({".stormtap-" + prefix + "*"}, QDir::Files | QDir::Hidden).isEmpty() &&
+               rig.read(prefix + "1.gif") == "2" && rig.read(prefix + "8.gif") == "9" &&
+               rig.read(prefix + "9.gif") == "new " + prefix.toLatin1();
+    };
+    bool wholeInRoundTwo = false;
+    rig.afterFetch = [&](qint16, const FetchOutcome &) {
+        if (rig.state.RoundNumber == 1) {
+            cutShort("KENX");
+            cutShort("KABR");
+            QVERIFY(writeFile(deadWriter, "half a picture"));
+        } else if (rig.state.RoundNumber == 2) {
+            wholeInRoundTwo = whole("KENX");
+        }
+    };
+    rig.run();
+
+    QCOMPARE(rig.kinds(), (QList<FetchOutcome::Kind>{FetchOutcome::Stored, FetchOutcome::NotModified,
+                                                     FetchOutcome::NotModified, FetchOutcome::NotModified}));
+    QVERIFY(wholeInRoundTwo);
+    QVERIFY(whole("KABR"));
+    QVERIFY(!QFile::exists(deadWriter));
 }
 
 void TestRetrieval::stopDuringTheAlertPause()

@@ -50,6 +50,7 @@ private slots:
     void dropsConnectionAfterHeaders();
     void keepsHttp10ConnectionAliveWhenAsked();
     void needsNoCredentialsUnlessConfigured(); // and takes --misbehave
+    void servesANewPictureEveryRequestWhenAsked();
     void sendsInterimRepliesFirst_data();
     void sendsInterimRepliesFirst();
     void refusesHalfATlsSetup_data();
@@ -303,6 +304,23 @@ void RadarServerTest::needsNoCredentialsUnlessConfigured()
     QCOMPARE(spoilt.status, 503);
     QCOMPARE(reply.status, 200);
     QVERIFY(reply.body.startsWith("GIF87a"));
+}
+
+void RadarServerTest::servesANewPictureEveryRequestWhenAsked()
+{
+    QProcess changing;
+    quint16 port = 0;
+    QVERIFY(startServer(&changing, &port, {"--new-picture-every-request"}));
+    const Reply first = get("/graphics/nexrad/KENX", QByteArray(), QByteArray(), port);
+    // Even the Last-Modified just served does not match the next picture.
+    const Reply second = get("/graphics/nexrad/KENX", QByteArray(), first.lastModified, port);
+    changing.kill();
+    changing.waitForFinished(5000);
+    QCOMPARE(first.status, 200);
+    QCOMPARE(second.status, 200);
+    QVERIFY(second.body.startsWith("GIF87a"));
+    QVERIFY(second.body != first.body);
+    QVERIFY(second.lastModified != first.lastModified);
 }
 
 void RadarServerTest::sendsInterimRepliesFirst_data()

@@ -133,6 +133,8 @@ bool HttpServer::listen(quint16 port) { return m_server->listen(QHostAddress::Lo
 void HttpServer::acceptConnections()
 {
     while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+        if (m_noDelay)
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         const quint64 id = ++m_connections;
         auto *connection = new Connection(
             socket, id, [this](const HttpRequest &request) { return handle(request); }, this);
@@ -200,6 +202,8 @@ HttpReply HttpServer::serveImage(const HttpRequest &request, const QString &path
     }
     if (!m_store->contains(path))
         return textReply(404, "no such image\n");
+    if (m_newPictureEveryRequest)
+        m_store->advance();
 
     const std::optional<Misbehaviour> m = m_misbehaviours.take(path);
     if (m)

@@ -21,6 +21,13 @@ public:
 
     void setCredentials(const QString &user, const QString &password);
     MisbehaviourTable &misbehaviours() { return m_misbehaviours; }
+    // Every image request that passes the credential check begins a new
+    // generation first, so no two replies carry the same picture (for
+    // measuring stores that keep nothing twice).
+    void setNewPictureEveryRequest(bool on) { m_newPictureEveryRequest = on; }
+    // Sends each segment at once (TCP_NODELAY), as a production server does;
+    // off, the end of a reply may wait for the client's delayed acknowledgement.
+    void setNoDelay(bool on) { m_noDelay = on; }
 
     // Speak HTTPS instead, on the same port, control interface included.
     void useTls(const QSslConfiguration &configuration);
@@ -40,6 +47,8 @@ private:
     ImageStore *m_store;
     MisbehaviourTable m_misbehaviours;
     QByteArray m_expectedCredentials; // "user:password", empty when no login is needed
+    bool m_newPictureEveryRequest = false;
+    bool m_noDelay = false;
     quint64 m_connections = 0;
     quint64 m_extrasSent = 0; // unrequested replies written out (mode extra)
     QSet<quint64> m_open; // numbers of the connections not yet closed

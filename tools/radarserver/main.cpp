@@ -67,6 +67,9 @@ int main(int argc, char *argv[])
          QStringLiteral("path")},
         {QStringLiteral("interval-seconds"), QStringLiteral("Seconds between picture generations."),
          QStringLiteral("N"), QStringLiteral("60")},
+        {QStringLiteral("new-picture-every-request"),
+         QStringLiteral("Begin a new generation with every image request, so every reply is a new picture.")},
+        {QStringLiteral("tcp-nodelay"), QStringLiteral("Send every segment at once (TCP_NODELAY).")},
         {QStringLiteral("size"), QStringLiteral("Picture size."), QStringLiteral("WxH"), QStringLiteral("600x550")},
         {QStringLiteral("user"), QStringLiteral("User name for Basic authentication."), QStringLiteral("name")},
         {QStringLiteral("password"), QStringLiteral("Password for Basic authentication."), QStringLiteral("password")},
@@ -97,6 +100,8 @@ int main(int argc, char *argv[])
         server.setCredentials(parser.value(QStringLiteral("user")), parser.value(QStringLiteral("password")));
     for (const QString &option : parser.values(QStringLiteral("misbehave")))
         addMisbehaviour(server, option);
+    server.setNewPictureEveryRequest(parser.isSet(QStringLiteral("new-picture-every-request")));
+    server.setNoDelay(parser.isSet(QStringLiteral("tcp-nodelay")));
 
     if (parser.isSet(QStringLiteral("tls-cert")) != parser.isSet(QStringLiteral("tls-key")))
         quit(QStringLiteral("--tls-cert and --tls-key go together"));
