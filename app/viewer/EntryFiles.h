@@ -3,7 +3,6 @@
 #include "retrieval/PictureNames.h"
 
 #include <QDateTime>
-#include <QFileInfoList>
 #include <QHash>
 #include <QString>
 
@@ -29,17 +28,35 @@ struct ImageFile {
     bool operator!=(const ImageFile &other) const { return !(*this == other); }
 };
 
+// A picture file as the directory lists it: its name, its time of last change
+// (ms since the epoch, UTC) and its size.
+struct ListedFile {
+    QString name;
+    qint64 writtenMs = 0;
+    qint64 size = 0;
+};
+
+// The picture files of a directory, in the order the directory gives them.
+struct DirectoryListing {
+    QString directory;
+    std::vector<ListedFile> files;
+
+    bool isEmpty() const { return files.empty(); }
+    qsizetype size() const { return qsizetype(files.size()); }
+};
+
 // The files of a listing under every prefix whose name rules they follow, oldest
 // first in each group (by when they were written, ties broken by sequence number
 // and name): one pass over the listing serves all entries.
 using FilesByPrefix = QHash<QString, std::vector<ImageFile>>;
-FilesByPrefix groupByPrefix(const QFileInfoList &listing);
+FilesByPrefix groupByPrefix(const DirectoryListing &listing);
 
-// The regular files of a directory, read once for all its entries.
-QFileInfoList listImageDirectory(const QString &directory);
+// The regular files of a directory whose names end in .gif or .png (hidden ones
+// left out), read once for all its entries.
+DirectoryListing listImageDirectory(const QString &directory);
 
 // The prefixes that the picture names of a listing suggest, sorted; for a folder
 // shown without a fetch list that describes it.
-QStringList discoverPrefixes(const QFileInfoList &listing);
+QStringList discoverPrefixes(const DirectoryListing &listing);
 
 } // namespace stormtap::viewer

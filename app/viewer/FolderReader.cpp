@@ -31,7 +31,7 @@ void FolderReader::start(const QString &directory)
 {
     m_reading = true;
     m_pool.start([this, directory] {
-        const QFileInfoList files = listImageDirectory(directory);
+        const DirectoryListing files = listImageDirectory(directory);
         FolderListing listing{groupByPrefix(files), discoverPrefixes(files)};
         QMetaObject::invokeMethod(
             this,
