@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 
@@ -16,6 +17,10 @@ const QString Loading = QStringLiteral("Loading…");
 
 CollectionModel::CollectionModel(QObject *parent) : QAbstractListModel(parent)
 {
+    // Tiles are decoded on every core: while they are, the window has nothing to
+    // do but paint the ones that arrive. (A loop's frames leave a core to the
+    // window, which plays the loop meanwhile.)
+    m_loader.setThreadCount(QThread::idealThreadCount());
     connect(&m_loader, &PictureLoader::loaded, this, &CollectionModel::onLoaded);
     connect(&m_reader, &FolderReader::listed, this, &CollectionModel::applyListing);
 }
