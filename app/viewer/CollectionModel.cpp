@@ -223,21 +223,30 @@ void CollectionModel::addDiscoveredTiles(const QStringList &prefixes)
     QSet<QString> known;
     for (const Tile &tile : m_tiles)
         known.insert(tile.entry.prefix);
+    const int firstNew = int(m_tiles.size());
     for (const QString &prefix : prefixes) {
         if (known.contains(prefix))
             continue;
         m_tiles.push_back(
             {{prefix, m_source.catalogueNames.value(prefix, prefix)}, {}, {}, {}, {}, NoPictureYet, {}, 0});
         m_rowOfTile.push_back(-1);
-        if (!matches(m_tiles.back()))
-            continue;
-        // New tiles come last, so the rows stay in the tiles' order.
-        const int row = int(m_shown.size());
-        beginInsertRows(QModelIndex(), row, row);
-        m_shown.push_back(int(m_tiles.size()) - 1);
-        m_rowOfTile.back() = row;
-        endInsertRows();
     }
+    std::vector<int> shown;
+    for (int tile = firstNew; tile < int(m_tiles.size()); ++tile) {
+        if (matches(m_tiles[size_t(tile)]))
+            shown.push_back(tile);
+    }
+    if (shown.empty())
+        return;
+    // New tiles come last, so the rows stay in the tiles' order; all in one
+    // insertion, so that the grid lays itself out once.
+    const int firstRow = int(m_shown.size());
+    beginInsertRows(QModelIndex(), firstRow, firstRow + int(shown.size()) - 1);
+    for (const int tile : shown) {
+        m_rowOfTile[size_t(tile)] = int(m_shown.size());
+        m_shown.push_back(tile);
+    }
+    endInsertRows();
 }
 
 void CollectionModel::refresh() { m_reader.read(m_source.directory); }
