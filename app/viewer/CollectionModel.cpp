@@ -32,6 +32,7 @@ void CollectionModel::setSource(const CollectionSource &source)
     m_tileOfTicket.clear();
     m_pending = 0;
     m_source = source;
+    m_listed = false;
     m_tiles.clear();
     for (const CollectionEntry &entry : source.entries)
         m_tiles.push_back({entry, {}, {}, {}, {}, NoPictureYet, {}, 0});
@@ -204,15 +205,15 @@ void CollectionModel::requestWantedPictures()
 
 bool CollectionModel::picturesInViewLoaded() const
 {
-    if (isReading())
+    if (!m_listed)
         return false;
     if (m_shown.empty())
-        return true;
+        return !isReading();
     if (m_lastVisible < 0)
         return false;
     for (int row = m_firstVisible; row <= m_lastVisible && row < int(m_shown.size()); ++row) {
         const Tile &tile = m_tiles[size_t(m_shown[size_t(row)])];
-        if (tile.ticket != 0)
+        if (tile.ticket != 0 || tile.awaitingFiles)
             return false;
     }
     return true;
@@ -227,8 +228,8 @@ void CollectionModel::addDiscoveredTiles(const QStringList &prefixes)
     for (const QString &prefix : prefixes) {
         if (known.contains(prefix))
             continue;
-        m_tiles.push_back(
-            {{prefix, m_source.catalogueNames.value(prefix, prefix)}, {}, {}, {}, {}, NoPictureYet, {}, 0});
+        // Its name comes from one of its pictures: it has some.
+        m_tiles.push_back({{prefix, m_source.catalogueNames.value(prefix, prefix)}, {}, {}, {}, {}, Loading, {}, 0});
         m_rowOfTile.push_back(-1);
     }
     std::vector<int> shown;
@@ -249,7 +250,22 @@ void CollectionModel::addDiscoveredTiles(const QStringList &prefixes)
     endInsertRows();
 }
 
-void CollectionModel::refresh() { m_reader.read(m_source.directory); }
+void CollectionModel::refresh() { m_reader.read(m_source.directory, prefixesInReadingOrder()); }
+
+QStringList CollectionModel::prefixesInReadingOrder() const
+{
+    QStringList prefixes;
+    const int first = qBound(0, m_firstVisible, int(m_shown.size()));
+    for (int row = first; row < int(m_shown.size()); ++row)
+        prefixes.append(tileOfRow(row).entry.prefix);
+    for (int row = 0; row < first; ++row)
+        prefixes.append(tileOfRow(row).entry.prefix);
+    for (size_t tile = 0; tile < m_tiles.size(); ++tile) {
+        if (m_rowOfTile[tile] < 0)
+            prefixes.append(m_tiles[tile].entry.prefix);
+    }
+    return prefixes;
+}
 
 void CollectionModel::applyListing(const QString &directory, const FolderListing &listing)
 {
@@ -257,11 +273,17 @@ void CollectionModel::applyListing(const QString &directory, const FolderListing
         return; // read for the folder shown before
     if (m_source.discover)
         addDiscoveredTiles(listing.discovered);
+    m_listed = true;
     FilesByPrefix groups = listing.groups;
     for (int index = 0; index < int(m_tiles.size()); ++index) {
         Tile &tile = m_tiles[size_t(index)];
+        // A part of a reading holds only the entries it names; the last holds every entry.
+        if (!listing.complete && !groups.contains(tile.entry.prefix))
+            continue;
         std::vector<ImageFile> files = groups.take(tile.entry.prefix);
-        if (files == tile.files)
+        const bool known = !tile.awaitingFiles;
+        tile.awaitingFiles = false;
+        if (known && files == tile.files)
             continue;
         tile.files = std::move(files);
         emit filesChanged(tile.entry.prefix);

@@ -6,6 +6,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -43,12 +44,6 @@ struct OrderedFile {
             return taken < other.taken;
         return file.name < other.file.name;
     }
-};
-
-// A prefix a name follows the rules of, with the time an archive name carries.
-struct NameReading {
-    QString prefix;
-    QDateTime nameTime; // valid for an archive name only
 };
 
 // The reading of an archive name (PREFIX_YYYYMMDD_HHMMSS[-N].gif or .png), or none.
@@ -98,75 +93,103 @@ bool endsWith(const char *name, size_t length, const char *suffix)
     return length >= suffixLength && std::memcmp(name + length - suffixLength, suffix, suffixLength) == 0;
 }
 
+// The files of one prefix, oldest first.
+std::vector<ImageFile> sortedFiles(std::vector<OrderedFile> &files)
+{
+    std::sort(files.begin(), files.end());
+    std::vector<ImageFile> sorted;
+    sorted.reserve(files.size());
+    for (OrderedFile &file : files)
+        sorted.push_back(std::move(file.file));
+    return sorted;
+}
+
+bool isPictureName(const char *name, size_t length)
+{
+    // Hidden files stay out, as a file manager leaves them out.
+    return name[0] != '.' && (endsWith(name, length, ".gif") || endsWith(name, length, ".png"));
+}
+
 } // namespace
 
-FilesByPrefix groupByPrefix(const DirectoryListing &listing)
-{
-    QString base = QDir(listing.directory).path();
-    if (!base.endsWith(QLatin1Char('/')))
-        base += QLatin1Char('/');
-    QHash<QString, std::vector<OrderedFile>> ordered;
-    for (const ListedFile &listed : listing.files) {
-        const std::vector<NameReading> readings = readingsOfName(listed.name);
-        if (readings.empty())
-            continue;
-        const QString path = base + listed.name;
-        const QDateTime written = QDateTime::fromMSecsSinceEpoch(listed.writtenMs, Qt::UTC);
-        for (const NameReading &reading : readings) {
-            ImageFile file{path, listed.name, written, listed.size, reading.nameTime};
-            const qint64 timeMs = file.time().toMSecsSinceEpoch();
-            ordered[reading.prefix].push_back({timeMs, sequentialNumber(reading.prefix, listed.name),
-                                               takenNumber(listed.name), std::move(file)});
-        }
-    }
-    FilesByPrefix groups;
-    groups.reserve(ordered.size());
-    for (auto group = ordered.begin(); group != ordered.end(); ++group) {
-        std::vector<OrderedFile> &files = group.value();
-        std::sort(files.begin(), files.end());
-        std::vector<ImageFile> &out = groups[group.key()];
-        out.reserve(files.size());
-        for (OrderedFile &file : files)
-            out.push_back(std::move(file.file));
-    }
-    return groups;
-}
+DirectoryListing listImageDirectory(const QString &directory) { return DirectoryScan(directory).listing(); }
 
-DirectoryListing listImageDirectory(const QString &directory)
+FilesByPrefix groupByPrefix(const DirectoryListing &listing) { return DirectoryScan(listing).allGroups(); }
+
+QStringList discoverPrefixes(const DirectoryListing &listing) { return DirectoryScan(listing).discoveredPrefixes(); }
+
+DirectoryScan::DirectoryScan(const QString &directory) : m_directory(directory)
 {
-    DirectoryListing listing;
     if (directory.isEmpty())
-        return listing;
-    listing.directory = directory;
-    // readdir() and a stat() relative to the open directory: the names and the
-    // times of 15,000 pictures without a path lookup or a QFileInfo each.
+        return;
+    m_base = QDir(directory).path();
+    if (!m_base.endsWith(QLatin1Char('/')))
+        m_base += QLatin1Char('/');
     DIR *dir = ::opendir(QFile::encodeName(directory).constData());
     if (!dir)
-        return listing;
-    const int descriptor = ::dirfd(dir);
+        return;
+    // Kept open: each file is looked at relative to it, without a path lookup.
+    m_descriptor = ::fcntl(::dirfd(dir), F_DUPFD_CLOEXEC, 0);
     while (const dirent *entry = ::readdir(dir)) {
-        const char *name = entry->d_name;
-        const size_t length = std::strlen(name);
-        // Hidden files stay out, as a file manager leaves them out.
-        if (name[0] == '.' || entry->d_type == DT_DIR || !(endsWith(name, length, ".gif") || endsWith(name, length, ".png")))
+        const size_t length = std::strlen(entry->d_name);
+        if (entry->d_type == DT_DIR || !isPictureName(entry->d_name, length))
             continue;
-        struct stat status {};
-        // Links are followed: a link to a picture is the picture.
-        if (::fstatat(descriptor, name, &status, 0) != 0 || !S_ISREG(status.st_mode))
-            continue;
-        const qint64 ms = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
-        listing.files.push_back({QFile::decodeName(QByteArray::fromRawData(name, qsizetype(length))), ms,
-                                 qint64(status.st_size)});
+        Name name;
+        name.encoded = QByteArray(entry->d_name, qsizetype(length));
+        name.name = QFile::decodeName(name.encoded);
+        // A plain file needs no look to be counted; a link or an unknown kind does.
+        if (entry->d_type != DT_REG)
+            lookAt(name);
+        if (!name.looked || name.regular)
+            addName(std::move(name));
     }
     ::closedir(dir);
-    return listing;
 }
 
-QStringList discoverPrefixes(const DirectoryListing &listing)
+DirectoryScan::DirectoryScan(const DirectoryListing &listing) : m_directory(listing.directory)
+{
+    m_base = QDir(listing.directory).path();
+    if (!m_base.endsWith(QLatin1Char('/')))
+        m_base += QLatin1Char('/');
+    for (const ListedFile &file : listing.files)
+        addName({file.name, {}, {}, true, true, file.writtenMs, file.size});
+}
+
+DirectoryScan::~DirectoryScan()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+void DirectoryScan::addName(Name name)
+{
+    name.readings = readingsOfName(name.name);
+    const int index = int(m_names.size());
+    for (const NameReading &reading : name.readings)
+        m_namesOfPrefix[reading.prefix].push_back(index);
+    m_names.push_back(std::move(name));
+}
+
+void DirectoryScan::lookAt(Name &name)
+{
+    if (name.looked)
+        return;
+    name.looked = true;
+    struct stat status {};
+    // Links are followed: a link to a picture is the picture.
+    if (m_descriptor < 0 || ::fstatat(m_descriptor, name.encoded.constData(), &status, 0) != 0 ||
+        !S_ISREG(status.st_mode))
+        return;
+    name.regular = true;
+    name.writtenMs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+    name.size = qint64(status.st_size);
+}
+
+QStringList DirectoryScan::discoveredPrefixes() const
 {
     QStringList prefixes;
-    for (const ListedFile &file : listing.files) {
-        for (const NameReading &reading : readingsOfName(file.name)) {
+    for (const Name &name : m_names) {
+        for (const NameReading &reading : name.readings) {
             if (reading.prefix.size() <= PrefixLength) {
                 prefixes.append(reading.prefix);
                 break;
@@ -176,6 +199,65 @@ QStringList discoverPrefixes(const DirectoryListing &listing)
     prefixes.removeDuplicates();
     prefixes.sort();
     return prefixes;
+}
+
+const std::vector<ImageFile> &DirectoryScan::group(const QString &prefix)
+{
+    const auto known = m_groups.constFind(prefix);
+    if (known != m_groups.constEnd())
+        return known.value();
+    std::vector<OrderedFile> files;
+    for (const int index : m_namesOfPrefix.value(prefix)) {
+        Name &name = m_names[size_t(index)];
+        lookAt(name);
+        if (!name.regular)
+            continue; // gone since the directory was read, or no file
+        QDateTime nameTime;
+        for (const NameReading &reading : name.readings) {
+            if (reading.prefix == prefix)
+                nameTime = reading.nameTime;
+        }
+        ImageFile file{m_base + name.name, name.name, QDateTime::fromMSecsSinceEpoch(name.writtenMs, Qt::UTC),
+                       name.size, nameTime};
+        const qint64 timeMs = file.time().toMSecsSinceEpoch();
+        files.push_back({timeMs, sequentialNumber(prefix, name.name), takenNumber(name.name), std::move(file)});
+    }
+    return m_groups.insert(prefix, sortedFiles(files)).value();
+}
+
+FilesByPrefix DirectoryScan::groupsOf(const QStringList &prefixes)
+{
+    FilesByPrefix groups;
+    for (const QString &prefix : prefixes) {
+        const std::vector<ImageFile> &files = group(prefix);
+        if (!files.empty())
+            groups.insert(prefix, files);
+    }
+    return groups;
+}
+
+FilesByPrefix DirectoryScan::allGroups()
+{
+    FilesByPrefix groups;
+    groups.reserve(m_namesOfPrefix.size());
+    for (auto prefix = m_namesOfPrefix.cbegin(); prefix != m_namesOfPrefix.cend(); ++prefix) {
+        const std::vector<ImageFile> &files = group(prefix.key());
+        if (!files.empty())
+            groups.insert(prefix.key(), files);
+    }
+    return groups;
+}
+
+DirectoryListing DirectoryScan::listing()
+{
+    DirectoryListing listing;
+    listing.directory = m_directory;
+    for (Name &name : m_names) {
+        lookAt(name);
+        if (name.regular)
+            listing.files.push_back({name.name, name.writtenMs, name.size});
+    }
+    return listing;
 }
 
 } // namespace stormtap::viewer
