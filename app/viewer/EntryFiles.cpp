@@ -80,10 +80,19 @@ std::vector<NameReading> readingsOfName(const QString &name)
         gifName.replace(gifName.size() - PngSuffix.size(), PngSuffix.size(), PictureSuffix);
     const qsizetype stem = gifName.size() - PictureSuffix.size();
     const qsizetype length = stem - TimeStampLength - 1;
-    if (length >= 1 && isTimeStampName(gifName.left(length), gifName))
-        readings.push_back({gifName.left(length), {}});
-    if (stem >= 2 && sequentialNumber(gifName.left(stem - 1), gifName) > 0)
-        readings.push_back({gifName.left(stem - 1), {}});
+    // A look at the one character that tells comes first: most names follow one
+    // rule, and a prefix is made only for the rules a name may follow.
+    if (length >= 1 && gifName.at(length) == QLatin1Char('_')) {
+        QString prefix = gifName.left(length);
+        if (isTimeStampName(prefix, gifName))
+            readings.push_back({std::move(prefix), {}});
+    }
+    const QChar last = stem >= 2 ? gifName.at(stem - 1) : QChar();
+    if (last >= QLatin1Char('1') && last <= QLatin1Char('9')) {
+        QString prefix = gifName.left(stem - 1);
+        if (sequentialNumber(prefix, gifName) > 0)
+            readings.push_back({std::move(prefix), {}});
+    }
     return readings;
 }
 
