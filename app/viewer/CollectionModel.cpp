@@ -195,12 +195,25 @@ void CollectionModel::requestWantedPictures()
     for (int row = qMin(last, m_firstVisible - 1); row >= first; --row)
         rows.push_back(row);
     for (int row : rows) {
+        // The screens around wait until the tiles in view have their pictures:
+        // until then the cores are theirs and the window's.
+        if ((row < m_firstVisible || row > m_lastVisible) && inViewDecoding())
+            return;
         const int index = m_shown[size_t(row)];
         const Tile &tile = m_tiles[size_t(index)];
         // A tile asked for at this size keeps its answer (or the one before a broken newest).
         if (wanted(index) && !tile.files.empty() && tile.ticket == 0 && tile.asked.path.isEmpty())
             requestPicture(index);
     }
+}
+
+bool CollectionModel::inViewDecoding() const
+{
+    for (int row = qMax(0, m_firstVisible); row <= m_lastVisible && row < int(m_shown.size()); ++row) {
+        if (tileOfRow(row).ticket != 0)
+            return true;
+    }
+    return false;
 }
 
 bool CollectionModel::picturesInViewLoaded() const
@@ -298,10 +311,13 @@ void CollectionModel::applyListing(const QString &directory, const FolderListing
             release(index); // decoded anew when it comes into view
             if (tile.problem.isEmpty())
                 tile.note = Loading;
+        } else if (tile.asked.path.isEmpty()) {
+            // Not asked for at this size yet: asked for below, the tiles in view first.
         } else if (tile.files.back() != tile.asked || tile.picture.isNull()) {
             requestPicture(index);
         }
     }
+    requestWantedPictures();
     emit listingApplied();
     if (m_pending == 0 && !isReading())
         emit picturesLoaded();
@@ -371,6 +387,7 @@ void CollectionModel::onLoaded(quint64 ticket, const Picture &picture)
         }
     }
     tileChanged(index);
+    requestWantedPictures(); // the screens around, once the tiles in view are done
     if (m_pending == 0 && !isReading())
         emit picturesLoaded();
 }

@@ -110,6 +110,7 @@ private:
     bool wanted(int tile) const;
     void release(int tile);
     void requestWantedPictures();
+    bool inViewDecoding() const;
 
     CollectionSource m_source;
     std::vector<Tile> m_tiles;    // every entry
