@@ -154,6 +154,8 @@ void CollectionModel::setVisibleRows(int first, int last)
         return;
     m_firstVisible = first;
     m_lastVisible = last;
+    // The next reading starts at the first row in view (prefixesInReadingOrder).
+    m_reader.setEntriesInView(last >= first ? last - first + 1 : -1);
     // Let go of pictures well out of view: two screens away, so that a small
     // scroll back and forth does not decode them again; hidden by the filter too.
     const int margin = 2 * (last - first + 1);

@@ -2,13 +2,40 @@
 
 #include <QMetaObject>
 
+#include <cerrno>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#endif
+
+
 namespace stormtap::viewer {
 
 FolderReader::FolderReader(QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<stormtap::viewer::FolderListing>();
     m_pool.setMaxThreadCount(1);
+    // Each reading on a thread of its own, which ends with it: a reading may
+    // lower its thread's priority, and the next one starts at the usual one.
+    m_pool.setExpiryTimeout(0);
 }
+
+namespace {
+
+// Lets the calling thread's work wait for the process's other threads (on
+// Linux the nice value is the thread's own); only a little for the rest of
+// the system.
+void yieldToOtherThreads()
+{
+#ifdef __linux__
+    errno = 0;
+    const int nice = ::getpriority(PRIO_PROCESS, 0);
+    if (errno == 0)
+        ::setpriority(PRIO_PROCESS, 0, qMin(19, nice + 10));
+#endif
+}
+
+} // namespace
 
 FolderReader::~FolderReader()
 {
@@ -36,9 +63,16 @@ void FolderReader::start(const QString &directory, const QStringList &first)
         const QStringList discovered = scan.discoveredPrefixes();
         const QStringList order = first.isEmpty() ? discovered : first;
         qsizetype done = 0;
+        bool yielded = false;
         // The last part goes with the whole listing.
-        for (qsizetype part = 1; done + part < order.size(); done += part, part *= 2)
+        for (qsizetype part = 1; done + part < order.size(); done += part, part *= 2) {
             post(directory, {scan.groupsOf(order.mid(done, part)), discovered, false});
+            const int inView = m_entriesInView.load();
+            if (!yielded && inView >= 0 && done + part >= inView) {
+                yieldToOtherThreads();
+                yielded = true;
+            }
+        }
         post(directory, {scan.allGroups(), discovered, true});
     });
 }

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QThreadPool>
 
+#include <atomic>
+
 namespace stormtap::viewer {
 
 // What one reading of the image directory found: every entry's files, and the
@@ -32,6 +34,10 @@ public:
     // the prefixes the names suggest, sorted.
     void read(const QString &directory, const QStringList &first = QStringList());
     bool isReading() const { return m_reading; }
+    // How many of the `first` entries are in view (negative while unknown): once
+    // their files are handed over, the rest of a reading yields the processor to
+    // the decoding of their tiles and to the window.
+    void setEntriesInView(int count) { m_entriesInView.store(count); }
 
 signals:
     void listed(const QString &directory, const stormtap::viewer::FolderListing &listing);
@@ -41,6 +47,7 @@ private:
     void post(const QString &directory, FolderListing listing);
 
     QThreadPool m_pool;
+    std::atomic<int> m_entriesInView{-1};
     bool m_reading = false;
     QString m_again; // the folder to read once more after the running reading
     QStringList m_againFirst;
