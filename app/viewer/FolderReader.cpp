@@ -8,23 +8,12 @@
 #include <sys/resource.h>
 #endif
 
-
 namespace stormtap::viewer {
-
-FolderReader::FolderReader(QObject *parent) : QObject(parent)
-{
-    qRegisterMetaType<stormtap::viewer::FolderListing>();
-    m_pool.setMaxThreadCount(1);
-    // Each reading on a thread of its own, which ends with it: a reading may
-    // lower its thread's priority, and the next one starts at the usual one.
-    m_pool.setExpiryTimeout(0);
-}
 
 namespace {
 
-// Lets the calling thread's work wait for the process's other threads (on
-// Linux the nice value is the thread's own); only a little for the rest of
-// the system.
+// Lowers the calling thread's priority (on Linux the nice value is the
+// thread's own), so that the process's other threads go first.
 void yieldToOtherThreads()
 {
 #ifdef __linux__
@@ -36,6 +25,15 @@ void yieldToOtherThreads()
 }
 
 } // namespace
+
+FolderReader::FolderReader(QObject *parent) : QObject(parent)
+{
+    qRegisterMetaType<stormtap::viewer::FolderListing>();
+    m_pool.setMaxThreadCount(1);
+    // Each reading on a thread of its own, which ends with it: a reading may
+    // lower its thread's priority, and the next one starts at the usual one.
+    m_pool.setExpiryTimeout(0);
+}
 
 FolderReader::~FolderReader()
 {
