@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <QThread>
 
 #include <algorithm>
 
@@ -16,6 +17,10 @@ const QString Loading = QStringLiteral("Loading…");
 
 CollectionModel::CollectionModel(QObject *parent) : QAbstractListModel(parent)
 {
+    // Tiles are decoded on every core: while they are, the window has nothing to
+    // do but paint the ones that arrive. (A loop's frames leave a core to the
+    // window, which plays the loop meanwhile.)
+    m_loader.setThreadCount(QThread::idealThreadCount());
     connect(&m_loader, &PictureLoader::loaded, this, &CollectionModel::onLoaded);
     connect(&m_reader, &FolderReader::listed, this, &CollectionModel::applyListing);
 }
@@ -27,6 +32,7 @@ void CollectionModel::setSource(const CollectionSource &source)
     m_tileOfTicket.clear();
     m_pending = 0;
     m_source = source;
+    m_listed = false;
     m_tiles.clear();
     for (const CollectionEntry &entry : source.entries)
         m_tiles.push_back({entry, {}, {}, {}, {}, NoPictureYet, {}, 0});
@@ -148,6 +154,8 @@ void CollectionModel::setVisibleRows(int first, int last)
         return;
     m_firstVisible = first;
     m_lastVisible = last;
+    // The next reading starts at the first row in view (prefixesInReadingOrder).
+    m_reader.setEntriesInView(last >= first ? last - first + 1 : -1);
     // Let go of pictures well out of view: two screens away, so that a small
     // scroll back and forth does not decode them again; hidden by the filter too.
     const int margin = 2 * (last - first + 1);
@@ -189,6 +197,10 @@ void CollectionModel::requestWantedPictures()
     for (int row = qMin(last, m_firstVisible - 1); row >= first; --row)
         rows.push_back(row);
     for (int row : rows) {
+        // The screens around wait until the tiles in view have their pictures:
+        // until then the cores are theirs and the window's.
+        if ((row < m_firstVisible || row > m_lastVisible) && inViewDecoding())
+            return;
         const int index = m_shown[size_t(row)];
         const Tile &tile = m_tiles[size_t(index)];
         // A tile asked for at this size keeps its answer (or the one before a broken newest).
@@ -197,17 +209,26 @@ void CollectionModel::requestWantedPictures()
     }
 }
 
+bool CollectionModel::inViewDecoding() const
+{
+    for (int row = qMax(0, m_firstVisible); row <= m_lastVisible && row < int(m_shown.size()); ++row) {
+        if (tileOfRow(row).ticket != 0)
+            return true;
+    }
+    return false;
+}
+
 bool CollectionModel::picturesInViewLoaded() const
 {
-    if (isReading())
+    if (!m_listed)
         return false;
     if (m_shown.empty())
-        return true;
+        return !isReading();
     if (m_lastVisible < 0)
         return false;
     for (int row = m_firstVisible; row <= m_lastVisible && row < int(m_shown.size()); ++row) {
         const Tile &tile = m_tiles[size_t(m_shown[size_t(row)])];
-        if (tile.ticket != 0)
+        if (tile.ticket != 0 || tile.awaitingFiles)
             return false;
     }
     return true;
@@ -218,24 +239,48 @@ void CollectionModel::addDiscoveredTiles(const QStringList &prefixes)
     QSet<QString> known;
     for (const Tile &tile : m_tiles)
         known.insert(tile.entry.prefix);
+    const int firstNew = int(m_tiles.size());
     for (const QString &prefix : prefixes) {
         if (known.contains(prefix))
             continue;
-        m_tiles.push_back(
-            {{prefix, m_source.catalogueNames.value(prefix, prefix)}, {}, {}, {}, {}, NoPictureYet, {}, 0});
+        // Its name comes from one of its pictures: it has some.
+        m_tiles.push_back({{prefix, m_source.catalogueNames.value(prefix, prefix)}, {}, {}, {}, {}, Loading, {}, 0});
         m_rowOfTile.push_back(-1);
-        if (!matches(m_tiles.back()))
-            continue;
-        // New tiles come last, so the rows stay in the tiles' order.
-        const int row = int(m_shown.size());
-        beginInsertRows(QModelIndex(), row, row);
-        m_shown.push_back(int(m_tiles.size()) - 1);
-        m_rowOfTile.back() = row;
-        endInsertRows();
     }
+    std::vector<int> shown;
+    for (int tile = firstNew; tile < int(m_tiles.size()); ++tile) {
+        if (matches(m_tiles[size_t(tile)]))
+            shown.push_back(tile);
+    }
+    if (shown.empty())
+        return;
+    // New tiles come last, so the rows stay in the tiles' order; all in one
+    // insertion, so that the grid lays itself out once.
+    const int firstRow = int(m_shown.size());
+    beginInsertRows(QModelIndex(), firstRow, firstRow + int(shown.size()) - 1);
+    for (const int tile : shown) {
+        m_rowOfTile[size_t(tile)] = int(m_shown.size());
+        m_shown.push_back(tile);
+    }
+    endInsertRows();
 }
 
-void CollectionModel::refresh() { m_reader.read(m_source.directory); }
+void CollectionModel::refresh() { m_reader.read(m_source.directory, prefixesInReadingOrder()); }
+
+QStringList CollectionModel::prefixesInReadingOrder() const
+{
+    QStringList prefixes;
+    const int first = qBound(0, m_firstVisible, int(m_shown.size()));
+    for (int row = first; row < int(m_shown.size()); ++row)
+        prefixes.append(tileOfRow(row).entry.prefix);
+    for (int row = 0; row < first; ++row)
+        prefixes.append(tileOfRow(row).entry.prefix);
+    for (size_t tile = 0; tile < m_tiles.size(); ++tile) {
+        if (m_rowOfTile[tile] < 0)
+            prefixes.append(m_tiles[tile].entry.prefix);
+    }
+    return prefixes;
+}
 
 void CollectionModel::applyListing(const QString &directory, const FolderListing &listing)
 {
@@ -243,11 +288,17 @@ void CollectionModel::applyListing(const QString &directory, const FolderListing
         return; // read for the folder shown before
     if (m_source.discover)
         addDiscoveredTiles(listing.discovered);
+    m_listed = true;
     FilesByPrefix groups = listing.groups;
     for (int index = 0; index < int(m_tiles.size()); ++index) {
         Tile &tile = m_tiles[size_t(index)];
+        // A part of a reading holds only the entries it names; the last holds every entry.
+        if (!listing.complete && !groups.contains(tile.entry.prefix))
+            continue;
         std::vector<ImageFile> files = groups.take(tile.entry.prefix);
-        if (files == tile.files)
+        const bool known = !tile.awaitingFiles;
+        tile.awaitingFiles = false;
+        if (known && files == tile.files)
             continue;
         tile.files = std::move(files);
         emit filesChanged(tile.entry.prefix);
@@ -262,10 +313,13 @@ void CollectionModel::applyListing(const QString &directory, const FolderListing
             release(index); // decoded anew when it comes into view
             if (tile.problem.isEmpty())
                 tile.note = Loading;
+        } else if (tile.asked.path.isEmpty()) {
+            // Not asked for at this size yet: asked for below, the tiles in view first.
         } else if (tile.files.back() != tile.asked || tile.picture.isNull()) {
             requestPicture(index);
         }
     }
+    requestWantedPictures();
     emit listingApplied();
     if (m_pending == 0 && !isReading())
         emit picturesLoaded();
@@ -335,6 +389,7 @@ void CollectionModel::onLoaded(quint64 ticket, const Picture &picture)
         }
     }
     tileChanged(index);
+    requestWantedPictures(); // the screens around, once the tiles in view are done
     if (m_pending == 0 && !isReading())
         emit picturesLoaded();
 }

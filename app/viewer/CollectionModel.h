@@ -71,8 +71,8 @@ public:
     // True once the folder is read and every tile in view has its picture
     // decoded at the current size.
     bool allPicturesLoaded() const { return m_pending == 0 && !isReading(); }
-    // True once the folder is read and every tile in view (not those around it)
-    // has its picture, or has none to show.
+    // True once every tile in view (not those around it) has its picture, or has
+    // none to show: the folder's other entries may still be being read.
     bool picturesInViewLoaded() const;
 
 signals:
@@ -93,6 +93,7 @@ private:
         QString note;
         QString problem; // what is wrong with the newest file
         quint64 ticket = 0;
+        bool awaitingFiles = true; // no reading of the folder has given its files yet
     };
 
     const Tile &tileOfRow(int row) const { return m_tiles[size_t(m_shown[size_t(row)])]; }
@@ -104,9 +105,12 @@ private:
     void onLoaded(quint64 ticket, const Picture &picture);
     void addDiscoveredTiles(const QStringList &prefixes);
     void applyListing(const QString &directory, const FolderListing &listing);
+    // The tiles' prefixes from the first row in view on, then those above it, then the hidden ones.
+    QStringList prefixesInReadingOrder() const;
     bool wanted(int tile) const;
     void release(int tile);
     void requestWantedPictures();
+    bool inViewDecoding() const;
 
     CollectionSource m_source;
     std::vector<Tile> m_tiles;    // every entry
@@ -121,6 +125,7 @@ private:
     QSize m_pictureSize;
     quint64 m_nextTicket = 1;
     int m_pending = 0;
+    bool m_listed = false; // a reading of the folder (or a part of one) has reached the tiles
 };
 
 } // namespace stormtap::viewer

@@ -1,12 +1,15 @@
 #include "EntryFiles.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace stormtap::viewer {
 
@@ -22,27 +25,29 @@ int takenNumber(const QString &name)
     return dash < 0 ? 0 : name.mid(dash + 1, dot - dash - 1).toInt();
 }
 
-// Oldest first by the pictures' times; ties (one second, on coarse file
-// systems) by sequence number, then by the number of a taken archive name.
-void sortByTime(std::vector<ImageFile> &files, const QString &prefix)
-{
-    std::sort(files.begin(), files.end(), [&prefix](const ImageFile &a, const ImageFile &b) {
-        if (a.time() != b.time())
-            return a.time() < b.time();
-        const int numberA = sequentialNumber(prefix, a.name);
-        const int numberB = sequentialNumber(prefix, b.name);
-        if (numberA != numberB)
-            return numberA < numberB;
-        const int takenA = takenNumber(a.name);
-        const int takenB = takenNumber(b.name);
-        if (takenA != takenB)
-            return takenA < takenB;
-        return a.name < b.name;
-    });
-}
+// A file of a group with what orders it: the picture's time, then (ties of one
+// second, on coarse file systems) its sequence number, then the number of a
+// taken archive name, then its name. Worked out once, not at each comparison.
+struct OrderedFile {
+    qint64 timeMs = 0;
+    int number = 0;
+    int taken = 0;
+    ImageFile file;
 
-// The prefix of an archive name (PREFIX_YYYYMMDD_HHMMSS[-N].gif or .png), or empty.
-QString archivePrefix(const QString &name)
+    bool operator<(const OrderedFile &other) const
+    {
+        if (timeMs != other.timeMs)
+            return timeMs < other.timeMs;
+        if (number != other.number)
+            return number < other.number;
+        if (taken != other.taken)
+            return taken < other.taken;
+        return file.name < other.file.name;
+    }
+};
+
+// The reading of an archive name (PREFIX_YYYYMMDD_HHMMSS[-N].gif or .png), or none.
+NameReading archiveReading(const QString &name)
 {
     constexpr int StampLength = 15; // YYYYMMDD_HHMMSS
     // The stamp ends before the extension, or before the "-N" of a taken name.
@@ -50,97 +55,152 @@ QString archivePrefix(const QString &name)
     const qsizetype dash = name.lastIndexOf(QLatin1Char('-'));
     for (const qsizetype end : {extension, dash}) {
         const qsizetype length = end - StampLength - 1;
-        if (end > extension || length < 1)
+        if (end > extension || length < 1 || name.at(length) != QLatin1Char('_'))
             continue;
         const QString prefix = name.left(length);
-        if (archiveNameDateTime(prefix, name).isValid())
-            return prefix;
+        const QDateTime time = archiveNameDateTime(prefix, name);
+        if (time.isValid())
+            return {prefix, time};
     }
-    return QString();
+    return {};
 }
 
 // Every prefix whose rules the name follows: the archive reading first, then
 // the time-stamp reading, as the time text ends in a digit. A name can follow
 // several (KENX_0812 is a time stamp of KENX and file 2 of KENX_081). A PNG
 // name follows the rules of the GIF name it stands beside.
-QStringList prefixesOfName(const QString &name)
+std::vector<NameReading> readingsOfName(const QString &name)
 {
-    QStringList prefixes;
-    const QString archive = archivePrefix(name);
-    if (!archive.isEmpty())
-        prefixes.append(archive);
+    std::vector<NameReading> readings;
+    NameReading archive = archiveReading(name);
+    if (!archive.prefix.isEmpty())
+        readings.push_back(std::move(archive));
     QString gifName = name;
     if (gifName.endsWith(PngSuffix))
         gifName.replace(gifName.size() - PngSuffix.size(), PngSuffix.size(), PictureSuffix);
     const qsizetype stem = gifName.size() - PictureSuffix.size();
     const qsizetype length = stem - TimeStampLength - 1;
-    if (length >= 1 && isTimeStampName(gifName.left(length), gifName))
-        prefixes.append(gifName.left(length));
-    if (stem >= 2 && sequentialNumber(gifName.left(stem - 1), gifName) > 0)
-        prefixes.append(gifName.left(stem - 1));
-    return prefixes;
+    // A look at the one character that tells comes first: most names follow one
+    // rule, and a prefix is made only for the rules a name may follow.
+    if (length >= 1 && gifName.at(length) == QLatin1Char('_')) {
+        QString prefix = gifName.left(length);
+        if (isTimeStampName(prefix, gifName))
+            readings.push_back({std::move(prefix), {}});
+    }
+    const QChar last = stem >= 2 ? gifName.at(stem - 1) : QChar();
+    if (last >= QLatin1Char('1') && last <= QLatin1Char('9')) {
+        QString prefix = gifName.left(stem - 1);
+        if (sequentialNumber(prefix, gifName) > 0)
+            readings.push_back({std::move(prefix), {}});
+    }
+    return readings;
 }
 
-struct Stamp {
-    QDateTime written;
-    qint64 size = 0;
-};
-
-// A file's time of last change, in UTC, and its size, from one stat(): a
-// local QDateTime is converted at every comparison, and reading 15,000
-// pictures through QFileInfo cost most of a listing's time.
-Stamp stampOf(const QFileInfo &info)
+bool endsWith(const char *name, size_t length, const char *suffix)
 {
-    struct stat status {};
-    if (::stat(QFile::encodeName(info.filePath()).constData(), &status) != 0)
-        return {info.lastModified().toUTC(), info.size()};
-    const qint64 ms = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
-    return {QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC), qint64(status.st_size)};
+    const size_t suffixLength = std::strlen(suffix);
+    return length >= suffixLength && std::memcmp(name + length - suffixLength, suffix, suffixLength) == 0;
+}
+
+// The files of one prefix, oldest first.
+std::vector<ImageFile> sortedFiles(std::vector<OrderedFile> &files)
+{
+    std::sort(files.begin(), files.end());
+    std::vector<ImageFile> sorted;
+    sorted.reserve(files.size());
+    for (OrderedFile &file : files)
+        sorted.push_back(std::move(file.file));
+    return sorted;
+}
+
+bool isPictureName(const char *name, size_t length)
+{
+    // Hidden files stay out, as a file manager leaves them out.
+    return name[0] != '.' && (endsWith(name, length, ".gif") || endsWith(name, length, ".png"));
 }
 
 } // namespace
 
-FilesByPrefix groupByPrefix(const QFileInfoList &listing)
-{
-    FilesByPrefix groups;
-    for (const QFileInfo &info : listing) {
-        const QString name = info.fileName();
-        const QStringList prefixes = prefixesOfName(name);
-        if (prefixes.isEmpty())
-            continue;
-        const Stamp stamp = stampOf(info);
-        for (const QString &prefix : prefixes) {
-            groups[prefix].push_back(
-                {info.filePath(), name, stamp.written, stamp.size, archiveNameDateTime(prefix, name)});
-        }
-    }
-    for (auto group = groups.begin(); group != groups.end(); ++group)
-        sortByTime(group.value(), group.key());
-    return groups;
-}
+DirectoryListing listImageDirectory(const QString &directory) { return DirectoryScan(directory).listing(); }
 
-QFileInfoList listImageDirectory(const QString &directory)
+FilesByPrefix groupByPrefix(const DirectoryListing &listing) { return DirectoryScan(listing).allGroups(); }
+
+QStringList discoverPrefixes(const DirectoryListing &listing) { return DirectoryScan(listing).discoveredPrefixes(); }
+
+DirectoryScan::DirectoryScan(const QString &directory) : m_directory(directory)
 {
     if (directory.isEmpty())
-        return {};
-    // Unsorted: the entries order their files by time themselves.
-    QFileInfoList listing;
-    QDirIterator files(directory, QDir::Files);
-    while (files.hasNext()) {
-        files.next();
-        if (files.fileName().endsWith(PictureSuffix) || files.fileName().endsWith(PngSuffix))
-            listing.append(files.fileInfo());
+        return;
+    m_base = QDir(directory).path();
+    if (!m_base.endsWith(QLatin1Char('/')))
+        m_base += QLatin1Char('/');
+    DIR *dir = ::opendir(QFile::encodeName(directory).constData());
+    if (!dir)
+        return;
+    // Kept open: each file is looked at relative to it, without a path lookup.
+    m_descriptor = ::fcntl(::dirfd(dir), F_DUPFD_CLOEXEC, 0);
+    while (const dirent *entry = ::readdir(dir)) {
+        const size_t length = std::strlen(entry->d_name);
+        if (entry->d_type == DT_DIR || !isPictureName(entry->d_name, length))
+            continue;
+        Name name;
+        name.encoded = QByteArray(entry->d_name, qsizetype(length));
+        name.name = QFile::decodeName(name.encoded);
+        // A plain file needs no look to be counted; a link or an unknown kind does.
+        if (entry->d_type != DT_REG)
+            lookAt(name);
+        if (!name.looked || name.regular)
+            addName(std::move(name));
     }
-    return listing;
+    ::closedir(dir);
 }
 
-QStringList discoverPrefixes(const QFileInfoList &listing)
+DirectoryScan::DirectoryScan(const DirectoryListing &listing) : m_directory(listing.directory)
+{
+    m_base = QDir(listing.directory).path();
+    if (!m_base.endsWith(QLatin1Char('/')))
+        m_base += QLatin1Char('/');
+    for (const ListedFile &file : listing.files)
+        addName({file.name, {}, {}, true, true, file.writtenMs, file.size});
+}
+
+DirectoryScan::~DirectoryScan()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+void DirectoryScan::addName(Name name)
+{
+    name.readings = readingsOfName(name.name);
+    const int index = int(m_names.size());
+    for (const NameReading &reading : name.readings)
+        m_namesOfPrefix[reading.prefix].push_back(index);
+    m_names.push_back(std::move(name));
+}
+
+void DirectoryScan::lookAt(Name &name)
+{
+    if (name.looked)
+        return;
+    name.looked = true;
+    struct stat status {};
+    // Links are followed: a link to a picture is the picture.
+    if (m_descriptor < 0 || ::fstatat(m_descriptor, name.encoded.constData(), &status, 0) != 0 ||
+        !S_ISREG(status.st_mode))
+        return;
+    name.regular = true;
+    name.writtenMs = qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+    name.size = qint64(status.st_size);
+}
+
+QStringList DirectoryScan::discoveredPrefixes() const
 {
     QStringList prefixes;
-    for (const QFileInfo &info : listing) {
-        for (const QString &prefix : prefixesOfName(info.fileName())) {
-            if (prefix.size() <= PrefixLength) {
-                prefixes.append(prefix);
+    for (const Name &name : m_names) {
+        for (const NameReading &reading : name.readings) {
+            if (reading.prefix.size() <= PrefixLength) {
+                prefixes.append(reading.prefix);
                 break;
             }
         }
@@ -148,6 +208,65 @@ QStringList discoverPrefixes(const QFileInfoList &listing)
     prefixes.removeDuplicates();
     prefixes.sort();
     return prefixes;
+}
+
+const std::vector<ImageFile> &DirectoryScan::group(const QString &prefix)
+{
+    const auto known = m_groups.constFind(prefix);
+    if (known != m_groups.constEnd())
+        return known.value();
+    std::vector<OrderedFile> files;
+    for (const int index : m_namesOfPrefix.value(prefix)) {
+        Name &name = m_names[size_t(index)];
+        lookAt(name);
+        if (!name.regular)
+            continue; // gone since the directory was read, or no file
+        QDateTime nameTime;
+        for (const NameReading &reading : name.readings) {
+            if (reading.prefix == prefix)
+                nameTime = reading.nameTime;
+        }
+        ImageFile file{m_base + name.name, name.name, QDateTime::fromMSecsSinceEpoch(name.writtenMs, Qt::UTC),
+                       name.size, nameTime};
+        const qint64 timeMs = file.time().toMSecsSinceEpoch();
+        files.push_back({timeMs, sequentialNumber(prefix, name.name), takenNumber(name.name), std::move(file)});
+    }
+    return m_groups.insert(prefix, sortedFiles(files)).value();
+}
+
+FilesByPrefix DirectoryScan::groupsOf(const QStringList &prefixes)
+{
+    FilesByPrefix groups;
+    for (const QString &prefix : prefixes) {
+        const std::vector<ImageFile> &files = group(prefix);
+        if (!files.empty())
+            groups.insert(prefix, files);
+    }
+    return groups;
+}
+
+FilesByPrefix DirectoryScan::allGroups()
+{
+    FilesByPrefix groups;
+    groups.reserve(m_namesOfPrefix.size());
+    for (auto prefix = m_namesOfPrefix.cbegin(); prefix != m_namesOfPrefix.cend(); ++prefix) {
+        const std::vector<ImageFile> &files = group(prefix.key());
+        if (!files.empty())
+            groups.insert(prefix.key(), files);
+    }
+    return groups;
+}
+
+DirectoryListing DirectoryScan::listing()
+{
+    DirectoryListing listing;
+    listing.directory = m_directory;
+    for (Name &name : m_names) {
+        lookAt(name);
+        if (name.regular)
+            listing.files.push_back({name.name, name.writtenMs, name.size});
+    }
+    return listing;
 }
 
 } // namespace stormtap::viewer

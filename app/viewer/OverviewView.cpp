@@ -30,7 +30,12 @@ OverviewView::OverviewView(CollectionModel *model, QWidget *parent) : QListView(
     m_visibleCheck.setInterval(0);
     connect(&m_visibleCheck, &QTimer::timeout, this, &OverviewView::updateVisibleRows);
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &OverviewView::scheduleVisibleRows);
-    connect(model, &QAbstractItemModel::rowsInserted, this, &OverviewView::scheduleVisibleRows);
+    // Rows come at the end: those in view are known at once, so that their
+    // pictures are asked for before the grid is next laid out and painted.
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this] {
+        updateVisibleRows();
+        scheduleVisibleRows();
+    });
     connect(model, &QAbstractItemModel::modelReset, this, &OverviewView::scheduleVisibleRows);
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
@@ -62,6 +67,8 @@ void OverviewView::updateVisibleRows()
 void OverviewView::showEvent(QShowEvent *event)
 {
     QListView::showEvent(event);
+    // Known before the first paint, so that decoding starts beside it.
+    updateVisibleRows();
     scheduleVisibleRows();
 }
 

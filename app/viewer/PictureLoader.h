@@ -20,6 +20,9 @@ public:
     // As a loop's frame (decodeFrame): at its own size when it is not large.
     void loadFrame(quint64 ticket, const QString &path, QSize fitInto);
 
+    // How many pictures are decoded at once; by default one core is left to the window.
+    void setThreadCount(int threads) { m_pool.setMaxThreadCount(qMax(1, threads)); }
+
     // Drops the requests that have not started yet.
     void cancelPending();
 

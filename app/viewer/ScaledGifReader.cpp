@@ -2,6 +2,7 @@
 
 #include <gif_lib.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -33,7 +34,8 @@ bool meansCutShort(int code)
 // the first that falls into an output line stands for it.
 class LineShrinker {
 public:
-    LineShrinker(QSize canvas, QSize out, bool interlaced)
+    // Transparent pixels, and indices past the colour table, count as black.
+    LineShrinker(QSize canvas, QSize out, bool interlaced, const ColorMapObject &map, int transparent)
         : m_canvas(canvas), m_image(out, QImage::Format_RGB32), m_interlaced(interlaced),
           m_sums(size_t(out.width()) * 4, 0), m_written(size_t(out.height()), false)
     {
@@ -41,19 +43,23 @@ public:
         m_columnOf.resize(size_t(canvas.width()));
         for (int x = 0; x < canvas.width(); ++x)
             m_columnOf[size_t(x)] = int(qint64(x) * out.width() / canvas.width());
+        for (int index = 0; index < qMin(map.ColorCount, 256); ++index) {
+            if (index != transparent)
+                m_colours[size_t(index)] = {map.Colors[index].Red, map.Colors[index].Green, map.Colors[index].Blue};
+        }
     }
 
     bool ok() const { return !m_image.isNull(); }
 
     // One line of colour indices, `left` pixels in from the canvas's edge.
-    void addLine(int y, int left, const GifByteType *indices, int count, const ColorMapObject &map, int transparent)
+    void addLine(int y, int left, const GifByteType *indices, int count)
     {
         const int row = int(qint64(y) * m_image.height() / m_canvas.height());
         if (m_interlaced) {
             if (m_written[size_t(row)])
                 return;
             std::fill(m_sums.begin(), m_sums.end(), 0);
-            accumulate(left, indices, count, map, transparent);
+            accumulate(left, indices, count);
             m_row = row;
             flush();
             return;
@@ -62,7 +68,7 @@ public:
             flush();
             m_row = row;
         }
-        accumulate(left, indices, count, map, transparent);
+        accumulate(left, indices, count);
     }
 
     QImage finish()
@@ -72,19 +78,23 @@ public:
     }
 
 private:
-    void accumulate(int left, const GifByteType *indices, int count, const ColorMapObject &map, int transparent)
+    struct Colour {
+        quint32 red = 0, green = 0, blue = 0;
+    };
+
+    // Every pixel of every line passes here: no test but the canvas's edges, outside the loop.
+    void accumulate(int left, const GifByteType *indices, int count)
     {
-        for (int i = 0; i < count; ++i) {
-            const int x = left + i;
-            if (x < 0 || x >= m_canvas.width())
-                continue;
-            quint32 *sum = &m_sums[size_t(m_columnOf[size_t(x)]) * 4];
-            const int index = indices[i];
-            if (index != transparent && index < map.ColorCount) {
-                sum[0] += map.Colors[index].Red;
-                sum[1] += map.Colors[index].Green;
-                sum[2] += map.Colors[index].Blue;
-            }
+        const int begin = qMax(0, -left);
+        const int end = qMin(count, m_canvas.width() - left);
+        const int *columnOf = m_columnOf.data() + left;
+        quint32 *sums = m_sums.data();
+        for (int i = begin; i < end; ++i) {
+            quint32 *sum = sums + size_t(columnOf[i]) * 4;
+            const Colour &colour = m_colours[indices[i]];
+            sum[0] += colour.red;
+            sum[1] += colour.green;
+            sum[2] += colour.blue;
             ++sum[3];
         }
     }
@@ -108,7 +118,8 @@ private:
     QImage m_image;
     bool m_interlaced;
     std::vector<int> m_columnOf;
-    std::vector<quint32> m_sums; // red, green, blue and count per output column
+    std::array<Colour, 256> m_colours{}; // black past the table and for the transparent index
+    std::vector<quint32> m_sums;         // red, green, blue and count per output column
     std::vector<bool> m_written;
     int m_row = -1;
 };
@@ -225,13 +236,14 @@ ScaledGif readScaledGif(const QByteArray &bytes, QSize (*sizeFor)(QSize, QSize),
         result.error = first.error;
         return result;
     }
-    LineShrinker shrinker(first.canvas(), sizeFor(first.canvas(), fitInto), first.gif->Image.Interlace);
+    LineShrinker shrinker(first.canvas(), sizeFor(first.canvas(), fitInto), first.gif->Image.Interlace, *first.map,
+                          first.transparent);
     if (!shrinker.ok()) {
         result.error = QStringLiteral("not enough memory");
         return result;
     }
     const bool whole = readLines(first, [&](int y, int left, const GifByteType *line, int count) {
-        shrinker.addLine(y, left, line, count, *first.map, first.transparent);
+        shrinker.addLine(y, left, line, count);
     });
     result.cutShort = first.cutShort;
     result.error = first.error;

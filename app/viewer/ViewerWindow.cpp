@@ -49,6 +49,8 @@ QString droppedPath(const QMimeData *mime)
 ViewerWindow::ViewerWindow(const CollectionSource &source, QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("viewerWindow"));
+    // The folder is read on its worker while the window is built.
+    m_model.setSource(source);
     setAcceptDrops(true);
     // The first window fits the screen, its panel included.
     QSize size(1000, 720);
@@ -128,7 +130,7 @@ ViewerWindow::ViewerWindow(const CollectionSource &source, QWidget *parent) : QM
     setTimeZone(viewerSettings().value(ViewSettingKeys::TimeZone).toString() == QLatin1String("utc")
                     ? TimeZoneChoice::Utc
                     : TimeZoneChoice::Local);
-    setSource(source);
+    showSource(source);
 }
 
 void ViewerWindow::buildMenu()
@@ -262,6 +264,12 @@ void ViewerWindow::setLoopFullScreen(bool on)
 
 void ViewerWindow::setSource(const CollectionSource &source)
 {
+    m_model.setSource(source);
+    showSource(source);
+}
+
+void ViewerWindow::showSource(const CollectionSource &source)
+{
     m_source = source;
     m_folderWasThere = !source.directory.isEmpty() && QFileInfo(source.directory).isDir();
     m_folderGone = false;
@@ -270,7 +278,6 @@ void ViewerWindow::setSource(const CollectionSource &source)
                                               : QStringLiteral("Stormtap Viewer — %1").arg(shownFolder));
     m_problem->setText(source.problem);
     m_problem->setVisible(!source.problem.isEmpty());
-    m_model.setSource(source);
     updateSummary();
     watchDirectory();
     if (m_model.rowCount() > 0)

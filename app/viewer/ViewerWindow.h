@@ -59,6 +59,8 @@ protected:
 
 private:
     void setSource(const CollectionSource &source);
+    // Everything of setSource but the model's: the labels, the watcher and the grid's focus.
+    void showSource(const CollectionSource &source);
     void buildMenu();
     void fillRecentMenu();
     void updateSummary();

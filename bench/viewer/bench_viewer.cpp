@@ -565,7 +565,7 @@ int main(int argc, char *argv[])
         // The folder reading alone, in processor time: what the tiles wait for.
         for (int run = 0; run < 3; ++run) {
             const double start = cpuSeconds();
-            const QFileInfoList files = listImageDirectory(QString::fromLocal8Bit(argv[2]));
+            const DirectoryListing files = listImageDirectory(QString::fromLocal8Bit(argv[2]));
             const double listed = cpuSeconds();
             const FilesByPrefix groups = groupByPrefix(files);
             const double grouped = cpuSeconds();

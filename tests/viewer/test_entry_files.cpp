@@ -1,4 +1,5 @@
 #include "EntryFiles.h"
+#include "FolderReader.h"
 #include "Pictures.h"
 
 #include <QDir>
@@ -22,6 +23,8 @@ private slots:
     void filesOnDisk();
     void missingFolderHasNoFiles();
     void prefixesAreDiscovered();
+    void readingComesInParts_data();
+    void readingComesInParts();
 };
 
 void TestEntryFiles::namesOfAnEntry_data()
@@ -143,6 +146,58 @@ void TestEntryFiles::prefixesAreDiscovered()
         QVERIFY(writeFile(dir.filePath(QLatin1String(name)), "GIF87a"));
     QCOMPARE(discoverPrefixes(listImageDirectory(dir.path())),
              (QStringList{"K-BX", "KAMX", "KENX", "KENXanb", "KFFC_0", "KHGX", "KL", "KOKX"}));
+}
+
+void TestEntryFiles::readingComesInParts_data()
+{
+    QTest::addColumn<QStringList>("first");
+    QTest::addColumn<QList<QStringList>>("parts"); // the prefixes of each part before the whole
+
+    QTest::newRow("the entries named first, in their order")
+        << QStringList{"KDDD", "KBBB", "KAAA", "KEEE", "KCCC"}
+        << QList<QStringList>{{"KDDD"}, {"KAAA", "KBBB"}};
+    QTest::newRow("without names: the prefixes found, sorted")
+        << QStringList{} << QList<QStringList>{{"KAAA"}, {"KBBB", "KCCC"}};
+    // An entry without pictures is in no part; a part holds the entries it names.
+    QTest::newRow("an entry without pictures")
+        << QStringList{"KZZZ", "KCCC", "KAAA", "KBBB"} << QList<QStringList>{{}, {"KAAA", "KCCC"}};
+}
+
+void TestEntryFiles::readingComesInParts()
+{
+    QFETCH(QStringList, first);
+    QFETCH(QList<QStringList>, parts);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    int minute = 0;
+    for (const char *prefix : {"KAAA", "KBBB", "KCCC", "KDDD", "KEEE"}) {
+        for (int number = 1; number <= 3; ++number)
+            writeFileAt(dir.filePath(QStringLiteral("%1%2.gif").arg(QLatin1String(prefix)).arg(number)), "GIF87a",
+                        baseTime().addSecs(60 * ++minute));
+    }
+
+    FolderReader reader;
+    std::vector<FolderListing> listings;
+    connect(&reader, &FolderReader::listed, this,
+            [&](const QString &, const FolderListing &listing) { listings.push_back(listing); });
+    reader.read(dir.path(), first);
+    QTRY_VERIFY(!reader.isReading());
+
+    QCOMPARE(int(listings.size()), int(parts.size()) + 1);
+    const FilesByPrefix whole = groupByPrefix(listImageDirectory(dir.path()));
+    for (int part = 0; part < int(parts.size()); ++part) {
+        const FolderListing &listing = listings[size_t(part)];
+        QVERIFY(!listing.complete);
+        QStringList prefixes = listing.groups.keys();
+        prefixes.sort();
+        QCOMPARE(prefixes, parts[part]);
+        for (const QString &prefix : prefixes)
+            QVERIFY(listing.groups.value(prefix) == whole.value(prefix));
+    }
+    QVERIFY(listings.back().complete);
+    QVERIFY(listings.back().groups == whole);
+    for (const FolderListing &listing : listings)
+        QCOMPARE(listing.discovered, (QStringList{"KAAA", "KBBB", "KCCC", "KDDD", "KEEE"}));
 }
 
 QTEST_GUILESS_MAIN(TestEntryFiles)
