@@ -944,7 +944,9 @@ void TestViewerWindow::deletedFolderIsSaid()
     QVERIFY(QDir().mkpath(folder));
     writeFileAt(folder + QStringLiteral("/KENX1.gif"), gifPicture(Qt::red), baseTime());
     QTRY_COMPARE(m_window->model()->rowCount(), 1);
-    QCOMPARE(summary->text(), QStringLiteral("1 entry in %1").arg(QDir::toNativeSeparators(folder)));
+    // The folder's return is told once its changes have settled, which may
+    // come after its first entries are read.
+    QTRY_COMPARE(summary->text(), QStringLiteral("1 entry in %1").arg(QDir::toNativeSeparators(folder)));
 }
 
 QTEST_MAIN(TestViewerWindow)
