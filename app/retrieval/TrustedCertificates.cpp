@@ -12,25 +12,18 @@ namespace stormtap {
 
 namespace {
 
-bool isRegularFile(const QByteArray &path)
+// There and not a regular file: what would stop the TLS library when it opens it.
+// A missing one is left to the library, which says it cannot read it.
+bool isThereButNoFile(const QByteArray &path)
 {
     struct stat info {};
-    return ::stat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
+    return ::stat(path.constData(), &info) == 0 && !S_ISREG(info.st_mode);
 }
 
 QString named(const char *variable, const QByteArray &path)
 {
     return QStringLiteral("%1 (%2)").arg(QLatin1String(variable), QString::fromLocal8Bit(path));
 }
-
-} // namespace
-
-TrustedCertificates trustedCertificatesFromEnvironment()
-{
-    return TrustedCertificates{qgetenv("SSL_CERT_FILE"), qgetenv("SSL_CERT_DIR")};
-}
-
-namespace {
 
 // The first entry of `directory` that OpenSSL might open and that is no file.
 std::optional<QString> unusableEntry(const QByteArray &path)
@@ -44,8 +37,7 @@ std::optional<QString> unusableEntry(const QByteArray &path)
         if (!hashName.match(entry).hasMatch())
             continue;
         const QByteArray entryPath = QFile::encodeName(directory.filePath(entry));
-        struct stat info {};
-        if (::stat(entryPath.constData(), &info) == 0 && !isRegularFile(entryPath))
+        if (isThereButNoFile(entryPath))
             return named("SSL_CERT_DIR", entryPath);
     }
     return std::nullopt;
@@ -93,11 +85,14 @@ std::optional<QString> unusableDirectory(const QByteArray &path)
 
 } // namespace
 
+TrustedCertificates trustedCertificatesFromEnvironment()
+{
+    return TrustedCertificates{qgetenv("SSL_CERT_FILE"), qgetenv("SSL_CERT_DIR")};
+}
+
 std::optional<QString> unusableTrustedCertificates(const TrustedCertificates &trusted)
 {
-    // A missing file is left to the TLS library, which says it cannot read it.
-    struct stat info {};
-    if (!trusted.file.isEmpty() && ::stat(trusted.file.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+    if (!trusted.file.isEmpty() && isThereButNoFile(trusted.file))
         return named("SSL_CERT_FILE", trusted.file);
     if (trusted.directory.isEmpty())
         return std::nullopt;
