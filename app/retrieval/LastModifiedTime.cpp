@@ -51,10 +51,12 @@ QDateTime dateTimeFromLastModified(const QString &lastModified)
         }
         return value;
     };
+    const int year = number(12, 4);
     const int month = nameIndex(months, 8) + 1;
-    const QDate date(number(12, 4), month, number(5, 2));
+    const QDate date(year, month, number(5, 2));
     const QTime time(number(17, 2), number(20, 2), number(23, 2));
-    if (nameIndex(weekdays, 0) < 0 || month < 1 || number(12, 4) < 0 || !date.isValid() || !time.isValid())
+    // QDate takes -1 for a year before the common era: no digits, no year.
+    if (nameIndex(weekdays, 0) < 0 || month < 1 || year < 0 || !date.isValid() || !time.isValid())
         return QDateTime();
     return QDateTime(date, time, QTimeZone::utc());
 }
