@@ -223,30 +223,39 @@ template <typename Take> bool readLines(FirstFrame &first, Take take)
     return true;
 }
 
+// How a reading of `first` ended so far: cut short, or stopped by an error.
+ScaledGif endOf(const FirstFrame &first)
+{
+    ScaledGif result;
+    result.cutShort = first.cutShort;
+    result.error = first.error;
+    return result;
+}
+
+ScaledGif outOfMemory()
+{
+    ScaledGif result;
+    result.error = QStringLiteral("not enough memory");
+    return result;
+}
+
 } // namespace
 
 ScaledGif readScaledGif(const QByteArray &bytes, QSize (*sizeFor)(QSize, QSize), QSize fitInto)
 {
-    ScaledGif result;
     Input input{&bytes};
     FirstFrame first;
     openFirstFrame(first, input);
-    if (!first.ok()) {
-        result.cutShort = first.cutShort;
-        result.error = first.error;
-        return result;
-    }
+    if (!first.ok())
+        return endOf(first);
     LineShrinker shrinker(first.canvas(), sizeFor(first.canvas(), fitInto), first.gif->Image.Interlace, *first.map,
                           first.transparent);
-    if (!shrinker.ok()) {
-        result.error = QStringLiteral("not enough memory");
-        return result;
-    }
+    if (!shrinker.ok())
+        return outOfMemory();
     const bool whole = readLines(first, [&](int y, int left, const GifByteType *line, int count) {
         shrinker.addLine(y, left, line, count);
     });
-    result.cutShort = first.cutShort;
-    result.error = first.error;
+    ScaledGif result = endOf(first);
     if (whole)
         result.image = shrinker.finish();
     return result;
@@ -262,21 +271,15 @@ QSize gifCanvasSize(const QByteArray &bytes)
 
 ScaledGif readIndexedGif(const QByteArray &bytes)
 {
-    ScaledGif result;
     Input input{&bytes};
     FirstFrame first;
     openFirstFrame(first, input);
-    if (!first.ok()) {
-        result.cutShort = first.cutShort;
-        result.error = first.error;
-        return result;
-    }
+    if (!first.ok())
+        return endOf(first);
     const ColorMapObject &map = *first.map;
     QImage image(first.canvas(), QImage::Format_Indexed8);
-    if (image.isNull()) {
-        result.error = QStringLiteral("not enough memory");
-        return result;
-    }
+    if (image.isNull())
+        return outOfMemory();
     QVector<QRgb> table;
     for (int i = 0; i < map.ColorCount; ++i)
         table.append(qRgb(map.Colors[i].Red, map.Colors[i].Green, map.Colors[i].Blue));
@@ -300,8 +303,7 @@ ScaledGif readIndexedGif(const QByteArray &bytes)
                 row[x] = line[i] < colours ? line[i] : uchar(black);
         }
     });
-    result.cutShort = first.cutShort;
-    result.error = first.error;
+    ScaledGif result = endOf(first);
     if (whole)
         result.image = image;
     return result;
