@@ -18,7 +18,8 @@ FetchRun::FetchRun(Clock &clock, FetchLog &log, const QString &configPath)
     m_cycle.setFinishWait(false);
     m_cycle.onFetchEnded = [this](qint16, const FetchOutcome &outcome) { fetchEnded(outcome); };
     m_cycle.onRoundEnded = [this] { roundEnded(); };
-    m_cycle.onPicturesDurable = [this](const QString &problem, bool complete) { picturesDurable(problem, complete); };
+    m_cycle.onPicturesDurable = [this](const QString &problem) { picturesDurable(problem); };
+    m_cycle.setPicturesFollowUp([this] { return recordFollowUp(); });
     QObject::connect(&m_cycle, &RetrievalCycle::finished, [this] { cycleFinished(); });
     QObject::connect(&m_nextRun, &Alarm::rang, [this] { nextRun(); });
 }
@@ -72,7 +73,7 @@ int FetchRun::exec()
     }
 
     // Stopped or not, the record follows only what is durable.
-    picturesDurable(m_cycle.flushNow(), true);
+    picturesDurable(m_cycle.flushNow());
     if (m_exitStatus != FetchDone)
         return m_exitStatus;
     if (!m_stoppedBy.isEmpty()) {
@@ -142,27 +143,26 @@ void FetchRun::roundEnded()
     // needs; after the last round, exit gives everything back anyway.
     if (!isLastRound())
         releaseIdleMemory();
-    if (m_recordBehind)
-        saveRecord();
     m_log.info(m_round.text(m_state.RoundNumber));
     m_lastRoundFailed = m_round.failed > 0;
     m_round = RoundSummary();
 }
 
-// The record never names a picture a power cut could still take: it is saved
-// only once the pictures it counts are durable.
-void FetchRun::picturesDurable(const QString &problem, bool complete)
+void FetchRun::picturesDurable(const QString &problem)
 {
     if (!problem.isEmpty())
         m_log.failure(QStringLiteral("Warning: %1; a power cut may take them.").arg(problem));
-    if (complete && m_recordBehind)
-        saveRecord();
 }
 
-void FetchRun::saveRecord()
+// The record never names a picture a power cut could still take: it is taken
+// as a flush starts, so it counts only pictures of that flush or earlier, and
+// saved after them on the flushing thread, off the event loop.
+PictureFlusher::FollowUp FetchRun::recordFollowUp()
 {
+    if (!m_recordBehind)
+        return {};
     m_recordBehind = false;
-    m_resume.save(m_state);
+    return {m_resume.saving(m_state), [this](const QString &problem) { m_resume.saved(problem); }};
 }
 
 } // namespace stormtap

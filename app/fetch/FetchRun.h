@@ -69,8 +69,8 @@ private:
     void nextRun();
     void fetchEnded(const FetchOutcome &outcome);
     void roundEnded();
-    void picturesDurable(const QString &problem, bool complete);
-    void saveRecord();
+    void picturesDurable(const QString &problem);
+    PictureFlusher::FollowUp recordFollowUp();
 
     State m_state;
     FetchLog &m_log;
@@ -87,7 +87,7 @@ private:
     RoundSummary m_round;
     bool m_lastRoundFailed = false;
     std::optional<int> m_keepDays;
-    bool m_recordBehind = true; // saved once at least, at the first round's end
+    bool m_recordBehind = true; // saved once at least, with the first round's last flush
 };
 
 } // namespace stormtap

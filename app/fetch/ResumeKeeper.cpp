@@ -42,11 +42,17 @@ void ResumeKeeper::resume(State &state, const QString &configPath, const QString
                    .arg(state.EntryCount));
 }
 
-void ResumeKeeper::save(const State &state)
+std::function<QString()> ResumeKeeper::saving(const State &state) const
 {
     if (m_path.isEmpty())
-        return;
-    const QString problem = writeResumeRecord(m_path, recordOf(state, m_configPath, m_imageDirectory));
+        return [] { return QString(); };
+    return [path = m_path, record = recordOf(state, m_configPath, m_imageDirectory)] {
+        return writeResumeRecord(path, record);
+    };
+}
+
+void ResumeKeeper::saved(const QString &problem)
+{
     if (!problem.isEmpty() && !m_saveFailed)
         m_log.warning(QStringLiteral("Warning: %1 The next run starts afresh.").arg(problem));
     m_saveFailed = !problem.isEmpty();

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace stormtap {
 
 class FetchLog;
@@ -18,9 +20,13 @@ public:
 
     // After GLAVEN.CFG has been loaded into `state`.
     void resume(State &state, const QString &configPath, const QString &imageDirectory);
-    // Saved at once. The run saves it once the pictures it counts are durable:
-    // about a second after a stored picture, at the end of a round and of the run.
-    void save(const State &state);
+    // The run saves it once the pictures it counts are durable: about a second
+    // after a stored picture, at the end of a round and of the run, on the
+    // thread that made them durable. `saving` takes the record as `state` has
+    // it now and returns the save, which may run on any thread; `saved` is
+    // told (on the run's thread) what it returned.
+    std::function<QString()> saving(const State &state) const;
+    void saved(const QString &problem);
 
 private:
     FetchLog &m_log;

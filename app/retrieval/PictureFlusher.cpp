@@ -32,13 +32,18 @@ void PictureFlusher::work()
             return;
         m_flushAsked = false;
         m_flushing = true;
+        const std::function<QString()> followUp = std::move(m_followUpWork);
+        m_followUpWork = nullptr;
         lock.unlock();
-        // The worker touches nothing but the batch; its end is posted back.
-        const QString problem = m_pictures.flush();
-        QMetaObject::invokeMethod(
-            this, [this, problem] { flushEnded(problem); }, Qt::QueuedConnection);
+        // The worker touches nothing but the batch and the follow-up; its end is posted back.
+        Outcome outcome;
+        outcome.problem = m_pictures.flush();
+        if (followUp)
+            outcome.followUpProblem = followUp();
         lock.lock();
+        m_outcome = std::move(outcome);
         m_flushing = false;
+        QMetaObject::invokeMethod(this, &PictureFlusher::flushEnded, Qt::QueuedConnection);
         m_workerWake.notify_all();
     }
 }
@@ -47,6 +52,19 @@ void PictureFlusher::waitForWorker()
 {
     std::unique_lock<std::mutex> lock(m_workerLock);
     m_workerWake.wait(lock, [this] { return !m_flushAsked && !m_flushing; });
+}
+
+std::optional<PictureFlusher::Outcome> PictureFlusher::takeOutcome()
+{
+    std::lock_guard<std::mutex> guard(m_workerLock);
+    std::optional<Outcome> outcome = std::move(m_outcome);
+    m_outcome.reset();
+    return outcome;
+}
+
+PictureFlusher::FollowUp PictureFlusher::prepareFollowUp()
+{
+    return m_prepareFollowUp ? m_prepareFollowUp() : FollowUp();
 }
 
 void PictureFlusher::pictureStored()
@@ -76,11 +94,16 @@ void PictureFlusher::startFlush()
     m_current = std::move(m_next);
     m_next.clear();
     m_sinceStart.start();
-    if (m_pictures.empty()) {
+    FollowUp followUp = prepareFollowUp();
+    m_followUpDone = followUp.work ? std::move(followUp.done) : nullptr;
+    if (m_pictures.empty() && !followUp.work) {
         // Everything stored is durable already, as at the end of a round
         // whose last picture has just been flushed.
-        QMetaObject::invokeMethod(
-            this, [this] { flushEnded(QString()); }, Qt::QueuedConnection);
+        {
+            std::lock_guard<std::mutex> guard(m_workerLock);
+            m_outcome = Outcome();
+        }
+        QMetaObject::invokeMethod(this, &PictureFlusher::flushEnded, Qt::QueuedConnection);
         return;
     }
     if (!m_worker.joinable())
@@ -88,19 +111,25 @@ void PictureFlusher::startFlush()
     {
         std::lock_guard<std::mutex> guard(m_workerLock);
         m_flushAsked = true;
+        m_followUpWork = std::move(followUp.work);
     }
     m_workerWake.notify_all();
 }
 
-void PictureFlusher::flushEnded(const QString &problem)
+void PictureFlusher::flushEnded()
 {
+    const std::optional<Outcome> outcome = takeOutcome();
+    if (!outcome)
+        return; // flushNow() took it
     m_running = false;
+    if (const auto done = std::exchange(m_followUpDone, nullptr))
+        done(outcome->followUpProblem);
     std::vector<Done> told = std::move(m_current);
     m_current.clear();
-    emit flushed(problem, !m_wanted);
+    emit flushed(outcome->problem);
     for (const Done &done : told) {
         if (done)
-            done(problem);
+            done(outcome->problem);
     }
     if (m_running)
         return; // one of them asked for another flush
@@ -113,10 +142,26 @@ void PictureFlusher::flushEnded(const QString &problem)
 QString PictureFlusher::flushNow()
 {
     waitForWorker();
+    // A flush that ended unheard is told here: its follow-up, and its problem
+    // with the last flush's.
+    const std::optional<Outcome> unheard = takeOutcome();
+    if (unheard) {
+        if (const auto done = std::exchange(m_followUpDone, nullptr))
+            done(unheard->followUpProblem);
+    }
     m_running = false;
     m_due.stop();
     m_wanted = false;
-    return m_pictures.flush();
+    QString problem = m_pictures.flush();
+    if (problem.isEmpty() && unheard)
+        problem = unheard->problem;
+    const FollowUp followUp = prepareFollowUp();
+    if (followUp.work) {
+        const QString followUpProblem = followUp.work();
+        if (followUp.done)
+            followUp.done(followUpProblem);
+    }
+    return problem;
 }
 
 } // namespace stormtap

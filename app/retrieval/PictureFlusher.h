@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,15 @@ class PictureFlusher : public QObject {
 public:
     using Done = std::function<void(const QString &problem)>;
 
+    // What follows a batch on the worker, such as a record of the pictures in
+    // it: `work` runs there once the batch's sync is over (it must touch
+    // nothing of the event loop's), `done` back on this object's thread with
+    // what `work` returned.
+    struct FollowUp {
+        std::function<QString()> work;
+        std::function<void(const QString &problem)> done;
+    };
+
     explicit PictureFlusher(QObject *parent = nullptr);
     // Waits for a flush under way and flushes the rest, so that leaving the
     // event loop (EXIT) loses no picture to a power cut.
@@ -30,6 +40,10 @@ public:
 
     // What a store hands its pictures to.
     PictureSync &pictures() { return m_pictures; }
+
+    // Asked as each flush starts, on this object's thread, for what is to
+    // follow its batch (nothing when `work` is empty).
+    void setFollowUp(std::function<FollowUp()> prepare) { m_prepareFollowUp = std::move(prepare); }
 
     // A picture was stored: a flush follows within a second.
     void pictureStored();
@@ -41,32 +55,41 @@ public:
     QString flushNow();
 
 signals:
-    // After every flush, with why it failed (empty when all is durable);
-    // `complete` when no picture was stored while it ran, so that every one
-    // stored so far is durable now.
-    void flushed(const QString &problem, bool complete);
+    // After every flush, with why it failed (empty when all is durable).
+    void flushed(const QString &problem);
 
 private:
     static constexpr qint64 MostDelayMs = 1000;
 
+    struct Outcome {
+        QString problem;
+        QString followUpProblem;
+    };
+
     void startFlush();
-    void flushEnded(const QString &problem);
+    void flushEnded();
     void work();
     void waitForWorker();
+    std::optional<Outcome> takeOutcome();
+    FollowUp prepareFollowUp();
 
     PictureSync m_pictures;
+    std::function<FollowUp()> m_prepareFollowUp;
     // One worker for the run's flushes, started at the first: a flush a few
     // seconds apart should not pay for a thread each time.
     std::thread m_worker;
     std::mutex m_workerLock;
     std::condition_variable m_workerWake;
-    bool m_flushAsked = false; // guarded by m_workerLock, as the two below
+    bool m_flushAsked = false; // guarded by m_workerLock, as the four below
     bool m_flushing = false;
     bool m_quit = false;
+    std::function<QString()> m_followUpWork;
+    std::optional<Outcome> m_outcome; // the last flush's, until its end is handled here
     bool m_running = false;
     bool m_wanted = false;       // pictures stored since the flush under way began
     std::vector<Done> m_current; // told when the flush under way ends
     std::vector<Done> m_next;    // told when the one after it ends
+    std::function<void(const QString &)> m_followUpDone;
     QElapsedTimer m_sinceStart;
     QTimer m_due;
 };

@@ -45,9 +45,9 @@ RetrievalCycle::RetrievalCycle(State &state, Clock &clock, RetrievalDisplay &dis
 {
     connect(&m_alarm, &Alarm::rang, this, &RetrievalCycle::alarmRang);
     connect(&m_roundDeadline, &Alarm::rang, this, &RetrievalCycle::roundDeadlinePassed);
-    connect(&m_flusher, &PictureFlusher::flushed, this, [this](const QString &problem, bool complete) {
+    connect(&m_flusher, &PictureFlusher::flushed, this, [this](const QString &problem) {
         if (onPicturesDurable)
-            onPicturesDurable(problem, complete);
+            onPicturesDurable(problem);
     });
     makeSlots(0);
 }
@@ -58,6 +58,7 @@ RetrievalCycle::~RetrievalCycle()
     onFetchEnded = nullptr;
     onRoundEnded = nullptr;
     onPicturesDurable = nullptr;
+    m_flusher.setFollowUp(nullptr);
     m_phase = Phase::Idle;
     m_jobs.clear();
     m_http.clear(); // before the session they share

@@ -71,9 +71,14 @@ public:
     std::function<void()> onRoundEnded;
     // Told after each flush of stored pictures, with why it failed (empty when
     // they are durable): within about a second of a stored picture, at the end
-    // of each round and after STOP. `complete` when every picture stored so far
-    // is durable now (none came while it ran).
-    std::function<void(const QString &problem, bool complete)> onPicturesDurable;
+    // of each round and after STOP.
+    std::function<void(const QString &problem)> onPicturesDurable;
+    // What is to follow each flush's pictures on the flushing thread, such as
+    // a record of them (see PictureFlusher::setFollowUp).
+    void setPicturesFollowUp(std::function<PictureFlusher::FollowUp()> prepare)
+    {
+        m_flusher.setFollowUp(std::move(prepare));
+    }
 
     // Makes every picture stored so far durable at once, in the calling thread:
     // for the end of a process, once the event loop is left.

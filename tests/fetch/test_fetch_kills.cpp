@@ -10,6 +10,9 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
 
@@ -179,25 +182,38 @@ void TestFetchKills::picturesAreSyncedBeforeTheRecordAndTheSummary()
     QVERIFY2(firstLine([](const QByteArray &line) { return line.startsWith("fsync K"); }) < 0 &&
                  firstLine([](const QByteArray &line) { return line.startsWith("fsync .stormtap-"); }) < 0,
              all.constData());
-    // Whenever the record is replaced (its own sync, written as a nameless file
-    // and linked in place), and when the round's summary is printed, every
-    // picture named before has been synced since: the record may be saved in
-    // the middle of a round, after a flush, but never ahead of one.
-    bool unsynced = false;
+    // The record is replaced (its own sync, written as a nameless file and
+    // linked in place) in the middle of a round too, after a flush, beside the
+    // next picture's store: every picture it counts was named before a sync
+    // began. When the round's summary is printed, every picture named is synced.
+    const QHash<QString, QByteArray> pictureOf{
+        {"KENX", "KENX1.gif"}, {"KENXanbv.gif", "KENXanb1.gif"}, {"KABRxn1r.gif", "KABRxn11.gif"}};
+    QSet<QByteArray> named, durable;
     int recordSaves = 0;
     for (int i = 0; i < lines.size(); ++i) {
         const QByteArray &line = lines[i];
-        if (line.startsWith("rename .stormtap-") && !line.contains(" state/"))
-            unsynced = true;
-        else if (line == "syncfs .")
-            unsynced = false;
-        else if (line.startsWith("fsync state/stormtap/")) {
+        if (line.startsWith("rename .stormtap-") && !line.contains(" state/")) {
+            named.insert(line.mid(line.lastIndexOf(' ') + 1));
+        } else if (line == "syncfs .") {
+            durable.unite(named);
+            named.clear();
+        } else if (line.startsWith("fsync state/stormtap/") && line.contains('\t')) {
             ++recordSaves;
-            QVERIFY2(!unsynced, qPrintable(QString::number(i) + "\n" + all));
+            const QJsonArray entries =
+                QJsonDocument::fromJson(line.mid(line.indexOf('\t') + 1)).object().value("entries").toArray();
+            QVERIFY2(entries.size() == 3, line.constData());
+            for (const QJsonValue entry : entries) {
+                if (entry.toObject().value("lastModified").toString().isEmpty())
+                    continue; // nothing stored for it yet
+                const QByteArray picture = pictureOf.value(entry.toObject().value("imagePath").toString());
+                QVERIFY2(durable.contains(picture), qPrintable(QString::number(i) + " " + picture + "\n" + all));
+            }
+        } else if (i == summary) {
+            QVERIFY2(named.isEmpty(), all.constData());
         }
     }
     QVERIFY2(recordSaves > 0, all.constData());
-    QVERIFY2(!unsynced && synced < summary, all.constData());
+    QVERIFY2(named.isEmpty() && synced < summary, all.constData());
     for (const QByteArray name : {"KENX1.gif", "KENXanb1.gif", "KABRxn11.gif"}) {
         const int renamed = lastLine(
             [&](const QByteArray &line) { return line.startsWith("rename .stormtap-") && line.endsWith(" " + name); });

@@ -5,8 +5,11 @@
 //   STORMTAP_DIE_IN=<directory ending in />  STORMTAP_DIE_BEFORE=<N, 0: never>
 //
 // With STORMTAP_PRINT_CALLS=1 each such call is printed first, one line each,
-// so a test sees the order of renames and syncs too.
+// so a test sees the order of renames and syncs too; a synced file of up to
+// 4 KiB is printed with it, on the same line after a tab, its line breaks
+// left out.
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,23 +22,24 @@
 namespace {
 
 struct Watch {
+    Watch()
+    {
+        if (const char *named = std::getenv("STORMTAP_DIE_IN"))
+            directory = named;
+        if (const char *number = std::getenv("STORMTAP_DIE_BEFORE"))
+            dieBefore = std::atol(number);
+        print = std::getenv("STORMTAP_PRINT_CALLS") != nullptr;
+    }
+
     std::string directory;
     long dieBefore = 0;
     bool print = false;
-    long calls = 0;
+    std::atomic<long> calls{0}; // the flushing thread's calls count too
 };
 
 Watch &watch()
 {
-    static Watch w = [] {
-        Watch made;
-        if (const char *directory = std::getenv("STORMTAP_DIE_IN"))
-            made.directory = directory;
-        if (const char *number = std::getenv("STORMTAP_DIE_BEFORE"))
-            made.dieBefore = std::atol(number);
-        made.print = std::getenv("STORMTAP_PRINT_CALLS") != nullptr;
-        return made;
-    }();
+    static Watch w;
     return w;
 }
 
@@ -82,6 +86,21 @@ int unlink(const char *path)
     return int(syscall(SYS_unlinkat, AT_FDCWD, path, 0));
 }
 
+// What a small synced file holds, on one line; empty for anything else.
+std::string contentOf(int fd)
+{
+    char bytes[4096];
+    const ssize_t length = pread(fd, bytes, sizeof bytes, 0);
+    if (length <= 0 || length == ssize_t(sizeof bytes))
+        return std::string();
+    std::string line;
+    for (ssize_t i = 0; i < length; ++i) {
+        if (bytes[i] != '\n')
+            line += bytes[i];
+    }
+    return "\t" + line;
+}
+
 void reachedSync(const char *call, int fd)
 {
     char target[PATH_MAX] = {};
@@ -91,7 +110,8 @@ void reachedSync(const char *call, int fd)
         const std::string path(target, size_t(length));
         // The directory itself, named without its separator.
         const bool isDirectory = !watch().directory.empty() && path + "/" == watch().directory;
-        reached(std::string(call) + " " + (isDirectory ? std::string(".") : name(path)),
+        const std::string content = watch().print && !isDirectory ? contentOf(fd) : std::string();
+        reached(std::string(call) + " " + (isDirectory ? std::string(".") : name(path)) + content,
                 isDirectory || inDirectory(path));
     }
 }
