@@ -289,13 +289,16 @@ void CollectionModel::applyListing(const QString &directory, const FolderListing
     if (m_source.discover)
         addDiscoveredTiles(listing.discovered);
     m_listed = true;
-    FilesByPrefix groups = listing.groups;
     for (int index = 0; index < int(m_tiles.size()); ++index) {
         Tile &tile = m_tiles[size_t(index)];
         // A part of a reading holds only the entries it names; the last holds every entry.
-        if (!listing.complete && !groups.contains(tile.entry.prefix))
+        // Each tile's files are copied alone (the tiles' prefixes differ): a copy
+        // of the shared groups to take them from would copy every group first.
+        const auto group = listing.groups.constFind(tile.entry.prefix);
+        const bool named = group != listing.groups.cend();
+        if (!listing.complete && !named)
             continue;
-        std::vector<ImageFile> files = groups.take(tile.entry.prefix);
+        std::vector<ImageFile> files = named ? group.value() : std::vector<ImageFile>();
         const bool known = !tile.awaitingFiles;
         tile.awaitingFiles = false;
         if (known && files == tile.files)

@@ -55,7 +55,7 @@ NameReading archiveReading(const QString &name)
     const qsizetype dash = name.lastIndexOf(QLatin1Char('-'));
     for (const qsizetype end : {extension, dash}) {
         const qsizetype length = end - StampLength - 1;
-        if (end > extension || length < 1 || name.at(length) != QLatin1Char('_'))
+        if (end > extension || length < 1 || length > PrefixLength || name.at(length) != QLatin1Char('_'))
             continue;
         const QString prefix = name.left(length);
         const QDateTime time = archiveNameDateTime(prefix, name);
@@ -67,30 +67,32 @@ NameReading archiveReading(const QString &name)
 
 // Every prefix whose rules the name follows: the archive reading first, then
 // the time-stamp reading, as the time text ends in a digit. A name can follow
-// several (KENX_0812 is a time stamp of KENX and file 2 of KENX_081). A PNG
-// name follows the rules of the GIF name it stands beside.
+// several (KE_0812 is a time stamp of KE and file 2 of KE_081). A PNG
+// name follows the rules of the GIF name it stands beside. Only prefixes an
+// entry can have are read (no longer than PrefixLength): a folder of 15,000
+// time-stamped pictures would otherwise make a group for every ten of them.
 std::vector<NameReading> readingsOfName(const QString &name)
 {
     std::vector<NameReading> readings;
     NameReading archive = archiveReading(name);
     if (!archive.prefix.isEmpty())
         readings.push_back(std::move(archive));
-    QString gifName = name;
-    if (gifName.endsWith(PngSuffix))
-        gifName.replace(gifName.size() - PngSuffix.size(), PngSuffix.size(), PictureSuffix);
-    const qsizetype stem = gifName.size() - PictureSuffix.size();
-    const qsizetype length = stem - TimeStampLength - 1;
+    // Both extensions are as long; a picture name ends in one of them.
+    const qsizetype stem = name.size() - PictureSuffix.size();
+    const auto gifName = [&] { return name.endsWith(PngSuffix) ? name.left(stem) + PictureSuffix : name; };
+    const auto possible = [](qsizetype prefixLength) { return prefixLength >= 1 && prefixLength <= PrefixLength; };
     // A look at the one character that tells comes first: most names follow one
     // rule, and a prefix is made only for the rules a name may follow.
-    if (length >= 1 && gifName.at(length) == QLatin1Char('_')) {
-        QString prefix = gifName.left(length);
-        if (isTimeStampName(prefix, gifName))
+    const qsizetype length = stem - TimeStampLength - 1;
+    if (possible(length) && name.at(length) == QLatin1Char('_')) {
+        QString prefix = name.left(length);
+        if (isTimeStampName(prefix, gifName()))
             readings.push_back({std::move(prefix), {}});
     }
-    const QChar last = stem >= 2 ? gifName.at(stem - 1) : QChar();
-    if (last >= QLatin1Char('1') && last <= QLatin1Char('9')) {
-        QString prefix = gifName.left(stem - 1);
-        if (sequentialNumber(prefix, gifName) > 0)
+    const QChar last = stem >= 2 ? name.at(stem - 1) : QChar();
+    if (possible(stem - 1) && last >= QLatin1Char('1') && last <= QLatin1Char('9')) {
+        QString prefix = name.left(stem - 1);
+        if (sequentialNumber(prefix, gifName()) > 0)
             readings.push_back({std::move(prefix), {}});
     }
     return readings;

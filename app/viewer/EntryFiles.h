@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QString>
 
+#include <deque>
 #include <vector>
 
 namespace stormtap::viewer {
@@ -104,7 +105,7 @@ private:
     QString m_directory;
     int m_descriptor = -1; // the directory, open while names are looked at
     QString m_base;        // the directory with a trailing slash
-    std::vector<Name> m_names;
+    std::deque<Name> m_names; // grows without moving what it holds
     QHash<QString, std::vector<int>> m_namesOfPrefix; // indices into m_names
     FilesByPrefix m_groups;                           // the groups handed out so far
 };
