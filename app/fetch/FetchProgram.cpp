@@ -3,6 +3,7 @@
 #include "FetchLog.h"
 #include "FetcherLock.h"
 #include "FetchRun.h"
+#include "IdleMemory.h"
 #include "PrintableText.h"
 #include "ParallelOption.h"
 #include "StopSignals.h"
@@ -53,6 +54,13 @@ bool isJournal(const struct stat &file)
 }
 
 } // namespace
+
+void setUpFetchProcess()
+{
+    keepHeapForTheRound();
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
+}
 
 int runFetchProgram(Clock &clock)
 {

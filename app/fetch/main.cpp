@@ -1,12 +1,11 @@
 #include "FetchProgram.h"
-#include "IdleMemory.h"
 #include "retrieval/Clock.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char *argv[])
 {
-    stormtap::keepHeapForTheRound();
+    stormtap::setUpFetchProcess();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("stormtap-fetch"));
     QCoreApplication::setApplicationVersion(QStringLiteral(STORMTAP_VERSION));

@@ -2,14 +2,13 @@
 // the tests run the program as a process without waiting out its seconds.
 
 #include "FetchProgram.h"
-#include "IdleMemory.h"
 #include "QuickPausesClock.h"
 
 #include <QCoreApplication>
 
 int main(int argc, char *argv[])
 {
-    stormtap::keepHeapForTheRound();
+    stormtap::setUpFetchProcess();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("stormtap-fetch"));
     QuickPausesClock clock;
