@@ -62,6 +62,13 @@ std::optional<PictureFlusher::Outcome> PictureFlusher::takeOutcome()
     return outcome;
 }
 
+void PictureFlusher::setFollowUp(std::function<FollowUp()> prepare)
+{
+    m_prepareFollowUp = std::move(prepare);
+    if (!m_prepareFollowUp)
+        m_followUpDone = nullptr;
+}
+
 PictureFlusher::FollowUp PictureFlusher::prepareFollowUp()
 {
     return m_prepareFollowUp ? m_prepareFollowUp() : FollowUp();

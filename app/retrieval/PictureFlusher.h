@@ -42,8 +42,9 @@ public:
     PictureSync &pictures() { return m_pictures; }
 
     // Asked as each flush starts, on this object's thread, for what is to
-    // follow its batch (nothing when `work` is empty).
-    void setFollowUp(std::function<FollowUp()> prepare) { m_prepareFollowUp = std::move(prepare); }
+    // follow its batch (nothing when `work` is empty). Setting none also
+    // forgets the `done` of a follow-up under way: whoever set it may be gone.
+    void setFollowUp(std::function<FollowUp()> prepare);
 
     // A picture was stored: a flush follows within a second.
     void pictureStored();
