@@ -90,7 +90,7 @@ private:
     bool m_wanted = false;       // pictures stored since the flush under way began
     std::vector<Done> m_current; // told when the flush under way ends
     std::vector<Done> m_next;    // told when the one after it ends
-    std::function<void(const QString &)> m_followUpDone;
+    std::function<void(const QString &)> m_followUpDone; // told how the follow-up under way went
     QElapsedTimer m_sinceStart;
     QTimer m_due;
 };
