@@ -115,6 +115,15 @@ std::vector<ImageFile> sortedFiles(std::vector<OrderedFile> &files)
     return sorted;
 }
 
+// The directory as picture paths begin: with its separator.
+QString basePath(const QString &directory)
+{
+    QString base = QDir(directory).path();
+    if (!base.endsWith(QLatin1Char('/')))
+        base += QLatin1Char('/');
+    return base;
+}
+
 bool isPictureName(const char *name, size_t length)
 {
     // Hidden files stay out, as a file manager leaves them out.
@@ -133,9 +142,7 @@ DirectoryScan::DirectoryScan(const QString &directory) : m_directory(directory)
 {
     if (directory.isEmpty())
         return;
-    m_base = QDir(directory).path();
-    if (!m_base.endsWith(QLatin1Char('/')))
-        m_base += QLatin1Char('/');
+    m_base = basePath(directory);
     DIR *dir = ::opendir(QFile::encodeName(directory).constData());
     if (!dir)
         return;
@@ -157,11 +164,9 @@ DirectoryScan::DirectoryScan(const QString &directory) : m_directory(directory)
     ::closedir(dir);
 }
 
-DirectoryScan::DirectoryScan(const DirectoryListing &listing) : m_directory(listing.directory)
+DirectoryScan::DirectoryScan(const DirectoryListing &listing)
+    : m_directory(listing.directory), m_base(basePath(listing.directory))
 {
-    m_base = QDir(listing.directory).path();
-    if (!m_base.endsWith(QLatin1Char('/')))
-        m_base += QLatin1Char('/');
     for (const ListedFile &file : listing.files)
         addName({file.name, {}, {}, true, true, file.writtenMs, file.size});
 }
@@ -199,13 +204,10 @@ void DirectoryScan::lookAt(Name &name)
 QStringList DirectoryScan::discoveredPrefixes() const
 {
     QStringList prefixes;
+    // Every reading is of a prefix an entry can have (readingsOfName): the first stands for the name.
     for (const Name &name : m_names) {
-        for (const NameReading &reading : name.readings) {
-            if (reading.prefix.size() <= PrefixLength) {
-                prefixes.append(reading.prefix);
-                break;
-            }
-        }
+        if (!name.readings.empty())
+            prefixes.append(name.readings.front().prefix);
     }
     prefixes.removeDuplicates();
     prefixes.sort();
@@ -218,7 +220,9 @@ const std::vector<ImageFile> &DirectoryScan::group(const QString &prefix)
     if (known != m_groups.constEnd())
         return known.value();
     std::vector<OrderedFile> files;
-    for (const int index : m_namesOfPrefix.value(prefix)) {
+    static const std::vector<int> none;
+    const auto named = m_namesOfPrefix.constFind(prefix);
+    for (const int index : named != m_namesOfPrefix.cend() ? named.value() : none) {
         Name &name = m_names[size_t(index)];
         lookAt(name);
         if (!name.regular)
