@@ -209,13 +209,18 @@ void CollectionModel::requestWantedPictures()
     }
 }
 
-bool CollectionModel::inViewDecoding() const
+bool CollectionModel::anyTileInView(const std::function<bool(const Tile &)> &test) const
 {
     for (int row = qMax(0, m_firstVisible); row <= m_lastVisible && row < int(m_shown.size()); ++row) {
-        if (tileOfRow(row).ticket != 0)
+        if (test(tileOfRow(row)))
             return true;
     }
     return false;
+}
+
+bool CollectionModel::inViewDecoding() const
+{
+    return anyTileInView([](const Tile &tile) { return tile.ticket != 0; });
 }
 
 bool CollectionModel::picturesInViewLoaded() const
@@ -226,12 +231,7 @@ bool CollectionModel::picturesInViewLoaded() const
         return !isReading();
     if (m_lastVisible < 0)
         return false;
-    for (int row = m_firstVisible; row <= m_lastVisible && row < int(m_shown.size()); ++row) {
-        const Tile &tile = m_tiles[size_t(m_shown[size_t(row)])];
-        if (tile.ticket != 0 || tile.awaitingFiles)
-            return false;
-    }
-    return true;
+    return !anyTileInView([](const Tile &tile) { return tile.ticket != 0 || tile.awaitingFiles; });
 }
 
 void CollectionModel::addDiscoveredTiles(const QStringList &prefixes)

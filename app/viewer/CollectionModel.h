@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QImage>
 
+#include <functional>
 #include <vector>
 
 namespace stormtap::viewer {
@@ -110,6 +111,7 @@ private:
     bool wanted(int tile) const;
     void release(int tile);
     void requestWantedPictures();
+    bool anyTileInView(const std::function<bool(const Tile &)> &test) const;
     bool inViewDecoding() const;
 
     CollectionSource m_source;
