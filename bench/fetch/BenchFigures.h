@@ -1,15 +1,40 @@
 #pragma once
 
-// What the fetch benchmarks share: the processor time of ended children, and
-// figures printed as medians with their spread beside a target.
+// What the fetch benchmarks against curl share: the two ways stormtap-fetch
+// runs, the processor time of ended children, and figures printed as medians
+// with their spread beside a target. (Their targets define FETCH_PROGRAM and
+// QUICK_FETCH_PROGRAM.)
 
 #include <QByteArray>
+#include <QString>
 
 #include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 #include <time.h>
 #include <vector>
+
+// One after the other, the designed pauses passing at once; or side by side.
+struct FetchMode {
+    const char *name;
+    QString program;
+    int parallel; // connections; 0 one after the other
+};
+
+inline std::vector<FetchMode> fetchModes(int connections)
+{
+    return {{"one after the other", QStringLiteral(QUICK_FETCH_PROGRAM), 0},
+            {"side by side", QStringLiteral(FETCH_PROGRAM), connections}};
+}
+
+// True when nothing went wrong; else says what, on standard error.
+inline bool noError(const QString &error)
+{
+    if (error.isEmpty())
+        return true;
+    std::fprintf(stderr, "%s\n", qPrintable(error));
+    return false;
+}
 
 // The processor time of the children that have ended, in seconds.
 inline double childrenCpu()

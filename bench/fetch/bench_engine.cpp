@@ -451,32 +451,20 @@ int main(int argc, char *argv[])
         std::getchar();
         return 0;
     }
-    const auto check = [&] {
-        if (bench.error.isEmpty())
-            return true;
-        std::fprintf(stderr, "%s\n", qPrintable(bench.error));
-        return false;
-    };
+    const auto check = [&] { return noError(bench.error); };
     const QString tmpfsRoot = bench.storeRoot();
     const auto useStorage = [&](const Storage &storage) {
         bench.setStorage(Storage{storage.name, storage.root.isEmpty() ? tmpfsRoot : storage.root});
     };
 
-    struct Mode {
-        const char *name;
-        QString program;
-        int parallel;
-    };
-    // One after the other, the designed pauses passing at once; then side by side.
-    const Mode modes[] = {{"one after the other", QStringLiteral(QUICK_FETCH_PROGRAM), 0},
-                          {"side by side", QStringLiteral(FETCH_PROGRAM), connections}};
+    const std::vector<FetchMode> modes = fetchModes(connections);
     std::printf("%d runs of each measure; medians, (lowest-highest) over the runs\n", runs);
     if (wanted("picture")) {
         for (const Storage &storage : storages) {
             useStorage(storage);
             for (const bool secure : {false, true}) {
                 bench.setSecure(secure);
-                for (const Mode &mode : modes) {
+                for (const FetchMode &mode : modes) {
                     std::vector<double> curlNew, curlSame, fetchNew, fetchSame, curlWhole, fetchWhole;
                     Bench::Curl curl;
                     curl.parallel = mode.parallel;

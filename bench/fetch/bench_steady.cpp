@@ -283,25 +283,14 @@ int main(int argc, char *argv[])
             return 1;
         }
     }
-    struct Mode {
-        const char *name;
-        QString program;
-        int parallel;
-    };
-    const Mode modes[] = {{"one after the other", QStringLiteral(QUICK_FETCH_PROGRAM), 0},
-                          {"side by side", QStringLiteral(FETCH_PROGRAM), Connections}};
+    const std::vector<FetchMode> modes = fetchModes(Connections);
     const int steadyPictures = Entries * SteadyRounds;
     const int allPictures = Entries * (FillRounds + SteadyRounds);
     std::printf("%d runs of each measure; medians, (lowest-highest) over the runs. %d entries in sequential naming, "
                 "%d rounds filling files 1 to 9, then %d rounds that rotate; %d other files in the folder\n",
                 runs, Entries, FillRounds, SteadyRounds, OtherFiles);
     std::fflush(stdout);
-    const auto check = [&] {
-        if (bench.error.isEmpty())
-            return true;
-        std::fprintf(stderr, "%s\n", qPrintable(bench.error));
-        return false;
-    };
+    const auto check = [&] { return noError(bench.error); };
 
     for (const Storage &storage : storages) {
         const QString directory = storage.images + QLatin1Char('/');
@@ -345,7 +334,7 @@ int main(int argc, char *argv[])
         if (!wanted("fetch"))
             continue;
 
-        for (const Mode &mode : modes) {
+        for (const FetchMode &mode : modes) {
             std::vector<double> curlSteady, curlWhole;
             for (int run = 0; run < runs; ++run) {
                 const double fill = bench.curlCpu(storage.images, mode.parallel, FillRounds);
