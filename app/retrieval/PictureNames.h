@@ -25,6 +25,10 @@ constexpr int TimeStampLength = 4;
 // or of a full address's file name (fullAddressPrefix).
 QString filePrefix(const QString &imagePath);
 
+// How the names of the fetch's own hidden files start (a picture being
+// written, a rotation's pending picture): no picture name starts so.
+constexpr char OwnHiddenNameStart[] = ".stormtap-";
+
 // The extension of a PNG picture, stored with the formats setting; every
 // naming mode and the rotation treat it as they treat ".gif".
 inline const QString PngSuffix = QStringLiteral(".png");

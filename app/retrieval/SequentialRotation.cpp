@@ -17,7 +17,7 @@ namespace stormtap {
 
 namespace {
 
-const QLatin1String PendingStart(".stormtap-");
+const QLatin1String PendingStart(OwnHiddenNameStart);
 const QLatin1String PendingEnd(".next");
 
 const QString Extensions[] = {PictureSuffix, PngSuffix};

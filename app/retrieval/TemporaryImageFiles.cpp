@@ -1,5 +1,6 @@
 #include "TemporaryImageFiles.h"
 
+#include "PictureNames.h"
 #include "SequentialRotation.h"
 
 #include <QFile>
@@ -19,8 +20,7 @@ namespace stormtap {
 
 namespace {
 
-constexpr char OwnNameStart[] = ".stormtap-";
-const QLatin1String Start(OwnNameStart);
+const QLatin1String Start(OwnHiddenNameStart);
 const QLatin1String End(".tmp");
 constexpr int RandomDigits = 16;
 
@@ -114,7 +114,7 @@ void removeLeftoverTemporaryFiles(const QString &directory)
     while (const dirent *entry = ::readdir(listing)) {
         // Both kinds of name start so; the other files of a large folder are
         // passed over without being decoded.
-        if (std::strncmp(entry->d_name, OwnNameStart, sizeof OwnNameStart - 1) != 0)
+        if (std::strncmp(entry->d_name, OwnHiddenNameStart, sizeof OwnHiddenNameStart - 1) != 0)
             continue;
         const QString name = QFile::decodeName(entry->d_name);
         if (isTemporaryImageFileName(name))
