@@ -1,5 +1,7 @@
 #include "ScaledGifReader.h"
 
+#include "GifLzw.h"
+
 #include <gif_lib.h>
 
 #include <array>
@@ -197,12 +199,64 @@ void openFirstFrame(FirstFrame &first, Input &input)
     first.fail(gif->Error);
 }
 
-// Hands each line of the first frame, in canvas rows, to `take`; false when the data ends early.
+// The first frame's compressed sub-blocks, as giflib reads them from the file.
+class FrameBlocks : public GifLzw::Blocks {
+public:
+    explicit FrameBlocks(GifFileType *gif) : m_gif(gif) {}
+
+    int minimumCodeSize()
+    {
+        int size = 0;
+        if (DGifGetCode(m_gif, &size, &m_block) != GIF_OK)
+            fail();
+        return size;
+    }
+
+    bool next(const std::uint8_t *&data, int &length) override
+    {
+        if (m_started && DGifGetCodeNext(m_gif, &m_block) != GIF_OK)
+            fail();
+        m_started = true;
+        if (!m_block)
+            return false;
+        data = m_block + 1;
+        length = m_block[0];
+        return true;
+    }
+
+    // Reads past the blocks the pixels did not need; false when the frame's
+    // data ends before its terminator (the file is cut short after its pixels).
+    bool skipToEnd()
+    {
+        const std::uint8_t *data = nullptr;
+        int length = 0;
+        while (next(data, length)) {
+        }
+        return !m_failed;
+    }
+
+private:
+    void fail()
+    {
+        m_block = nullptr;
+        m_failed = true;
+    }
+
+    GifFileType *m_gif;
+    GifByteType *m_block = nullptr;
+    bool m_started = false;
+    bool m_failed = false;
+};
+
+// Hands each line of the first frame, in canvas rows, to `take`; false when
+// the data ends early or does not decode (a picture still being written).
 template <typename Take> bool readLines(FirstFrame &first, Take take)
 {
     GifFileType *gif = first.gif;
     const GifImageDesc &frame = gif->Image;
-    std::vector<GifByteType> line(size_t(frame.Width));
+    FrameBlocks blocks(gif);
+    GifLzw lzw(blocks.minimumCodeSize());
+    std::vector<std::uint8_t> line(size_t(frame.Width));
     // Interlaced lines come in four passes: every 8th from 0, from 4, every 4th from 2, every 2nd from 1.
     static const int starts[] = {0, 4, 2, 1};
     static const int steps[] = {8, 8, 4, 2};
@@ -211,14 +265,18 @@ template <typename Take> bool readLines(FirstFrame &first, Take take)
         const int start = frame.Interlace ? starts[pass] : 0;
         const int step = frame.Interlace ? steps[pass] : 1;
         for (int y = start; y < frame.Height; y += step) {
-            if (DGifGetLine(gif, line.data(), frame.Width) != GIF_OK) {
-                first.fail(gif->Error);
+            if (lzw.readLine(line.data(), frame.Width, blocks) != GifLzw::Line::Whole) {
+                first.cutShort = true;
                 return false;
             }
             const int canvasY = frame.Top + y;
             if (canvasY >= 0 && canvasY < gif->SHeight)
                 take(canvasY, frame.Left, line.data(), frame.Width);
         }
+    }
+    if (!blocks.skipToEnd()) {
+        first.cutShort = true;
+        return false;
     }
     return true;
 }
