@@ -355,11 +355,9 @@ ScaledGif readIndexedGif(const QByteArray &bytes)
     const int colours = int(table.size());
     const bool whole = readLines(first, [&](int y, int left, const GifByteType *line, int count) {
         uchar *row = image.scanLine(y);
-        for (int i = 0; i < count; ++i) {
-            const int x = left + i;
-            if (x >= 0 && x < image.width())
-                row[x] = line[i] < colours ? line[i] : uchar(black);
-        }
+        const int end = qMin(count, image.width() - left);
+        for (int i = qMax(0, -left); i < end; ++i)
+            row[left + i] = line[i] < colours ? line[i] : uchar(black);
     });
     ScaledGif result = endOf(first);
     if (whole)

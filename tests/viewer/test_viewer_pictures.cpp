@@ -22,6 +22,8 @@ private slots:
     void hugeFileIsNotRead();
     void largeCanvasIsScaledWhileDecoding_data();
     void largeCanvasIsScaledWhileDecoding();
+    void framesKeepToTheCanvas_data();
+    void framesKeepToTheCanvas();
     void savedLoopReadsBack_data();
     void savedLoopReadsBack();
     void pngPicturesAreShown();
@@ -110,6 +112,38 @@ void TestViewerPictures::largeCanvasIsScaledWhileDecoding()
     QCOMPARE(QColor(picture.image.pixel(size.width() * 3 / 4, size.height() / 4)), QColor(Qt::blue));
     QCOMPARE(QColor(picture.image.pixel(size.width() / 4, size.height() * 3 / 4)), QColor(Qt::blue));
     QCOMPARE(QColor(picture.image.pixel(size.width() * 3 / 4, size.height() * 3 / 4)), QColor(Qt::red));
+}
+
+void TestViewerPictures::framesKeepToTheCanvas_data()
+{
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<bool>("ownSize");
+    QTest::newRow("frame inside, own colours") << QRect(10, 5, 20, 10) << true;
+    QTest::newRow("frame inside, scaled") << QRect(10, 5, 20, 10) << false;
+    QTest::newRow("frame past the edges, own colours") << QRect(30, 25, 20, 10) << true;
+    QTest::newRow("frame past the edges, scaled") << QRect(30, 25, 20, 10) << false;
+}
+
+void TestViewerPictures::framesKeepToTheCanvas()
+{
+    QFETCH(QRect, frame);
+    QFETCH(bool, ownSize);
+    const QSize canvas(40, 30);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("KENX1.gif"));
+    QVERIFY(writeFile(path, offsetFrameGif(canvas, frame)));
+    const Picture picture = ownSize ? decodeFrame(path, QSize()) : decodePicture(path);
+    QVERIFY2(picture.ok(), qPrintable(picture.problem));
+    QCOMPARE(picture.ownSize, ownSize);
+    QCOMPARE(picture.image.size(), canvas);
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            const QColor expected = frame.contains(x, y) ? Qt::red : Qt::black;
+            if (QColor(picture.image.pixel(x, y)) != expected)
+                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3").arg(x).arg(y).arg(
+                    QColor(picture.image.pixel(x, y)).name())));
+        }
+    }
 }
 
 void TestViewerPictures::savedLoopReadsBack_data()
