@@ -8,6 +8,19 @@
 
 #include <vector>
 
+// giflib's writer, writing into `out`.
+inline GifFileType *openGifInto(QByteArray &out)
+{
+    int code = 0;
+    return EGifOpen(
+        &out,
+        [](GifFileType *file, const GifByteType *data, int length) {
+            static_cast<QByteArray *>(file->UserData)->append(reinterpret_cast<const char *>(data), length);
+            return length;
+        },
+        &code);
+}
+
 // A valid GIF of a huge canvas in a small file: red on the left and blue on the
 // right in its upper half, the other way round below; written line by line, in
 // the four passes when interlaced, so that the test never holds it decoded.
@@ -15,13 +28,7 @@ inline QByteArray largeGif(QSize size, bool interlaced = false)
 {
     QByteArray out;
     int code = 0;
-    GifFileType *gif = EGifOpen(
-        &out,
-        [](GifFileType *file, const GifByteType *data, int length) {
-            static_cast<QByteArray *>(file->UserData)->append(reinterpret_cast<const char *>(data), length);
-            return length;
-        },
-        &code);
+    GifFileType *gif = openGifInto(out);
     const GifColorType colours[] = {{255, 0, 0}, {0, 0, 255}};
     ColorMapObject *map = GifMakeMapObject(2, colours);
     EGifPutScreenDesc(gif, size.width(), size.height(), 1, 0, map);
@@ -50,13 +57,7 @@ inline QByteArray offsetFrameGif(QSize canvas, QRect frame)
 {
     QByteArray out;
     int code = 0;
-    GifFileType *gif = EGifOpen(
-        &out,
-        [](GifFileType *file, const GifByteType *data, int length) {
-            static_cast<QByteArray *>(file->UserData)->append(reinterpret_cast<const char *>(data), length);
-            return length;
-        },
-        &code);
+    GifFileType *gif = openGifInto(out);
     const GifColorType colours[] = {{0, 0, 0}, {255, 0, 0}};
     ColorMapObject *map = GifMakeMapObject(2, colours);
     EGifPutScreenDesc(gif, qMax(canvas.width(), frame.width()), qMax(canvas.height(), frame.height()), 1, 0, map);
