@@ -157,7 +157,14 @@ Picture decodeFrame(const QString &path, QSize fitInto, qint64 ownSizeUpTo)
         picture.problem = QStringLiteral("cannot be read (%1)").arg(file.errorString());
         return picture;
     }
-    return decodeBytes(file.read(LargestPictureBytes), fitInto, ownSizeUpTo);
+    // What the file holds and one byte more, which tells a file that grew while
+    // it was read: asked for the largest size at once, Qt sets aside 64 MB for
+    // each picture (a quarter of a millisecond for a radar picture of 30 KB).
+    const qint64 size = file.size();
+    QByteArray bytes = file.read(qMin(size + 1, LargestPictureBytes));
+    if (bytes.size() > size)
+        bytes += file.read(LargestPictureBytes - bytes.size());
+    return decodeBytes(bytes, fitInto, ownSizeUpTo);
 }
 
 } // namespace stormtap::viewer
