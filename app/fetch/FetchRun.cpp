@@ -126,8 +126,6 @@ void FetchRun::stop(const QString &why)
 void FetchRun::fetchEnded(const FetchOutcome &outcome)
 {
     m_round.count(outcome);
-    if (outcome.kind == FetchOutcome::Stored)
-        m_recordBehind = true;
     if (outcome.accessDenied() && m_exitStatus == FetchDone) {
         // Every later round would be refused as well: a person must fix them.
         m_exitStatus = FetchAccessDenied;
@@ -159,10 +157,10 @@ void FetchRun::picturesDurable(const QString &problem)
 // saved after them on the flushing thread, off the event loop.
 PictureFlusher::FollowUp FetchRun::recordFollowUp()
 {
-    if (!m_recordBehind)
+    std::function<QString()> save = m_resume.saving(m_state);
+    if (!save)
         return {};
-    m_recordBehind = false;
-    return {m_resume.saving(m_state), [this](const QString &problem) { m_resume.saved(problem); }};
+    return {std::move(save), [this](const QString &problem) { m_resume.saved(problem); }};
 }
 
 } // namespace stormtap

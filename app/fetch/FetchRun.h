@@ -87,7 +87,6 @@ private:
     RoundSummary m_round;
     bool m_lastRoundFailed = false;
     std::optional<int> m_keepDays;
-    bool m_recordBehind = true; // saved once at least, with the first round's last flush
 };
 
 } // namespace stormtap

@@ -42,13 +42,17 @@ void ResumeKeeper::resume(State &state, const QString &configPath, const QString
                    .arg(state.EntryCount));
 }
 
-std::function<QString()> ResumeKeeper::saving(const State &state) const
+std::function<QString()> ResumeKeeper::saving(const State &state)
 {
     if (m_path.isEmpty())
-        return [] { return QString(); };
-    return [path = m_path, record = recordOf(state, m_configPath, m_imageDirectory)] {
-        return writeResumeRecord(path, record);
-    };
+        return {};
+    ResumeRecord record = recordOf(state, m_configPath, m_imageDirectory);
+    // Saved again unchanged, it would only cost the disk two syncs: a round's
+    // end after its last picture's flush, a round of pictures all unchanged.
+    if (m_lastSaved && *m_lastSaved == record)
+        return {};
+    m_beingSaved = record;
+    return [path = m_path, record = std::move(record)] { return writeResumeRecord(path, record); };
 }
 
 void ResumeKeeper::saved(const QString &problem)
@@ -56,6 +60,9 @@ void ResumeKeeper::saved(const QString &problem)
     if (!problem.isEmpty() && !m_saveFailed)
         m_log.warning(QStringLiteral("Warning: %1 The next run starts afresh.").arg(problem));
     m_saveFailed = !problem.isEmpty();
+    // A failed save may have left anything on the disk: the next is made in full.
+    m_lastSaved = m_saveFailed ? std::nullopt : std::move(m_beingSaved);
+    m_beingSaved.reset();
 }
 
 } // namespace stormtap

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace stormtap {
 
@@ -23,9 +24,10 @@ public:
     // The run saves it once the pictures it counts are durable: about a second
     // after a stored picture, at the end of a round and of the run, on the
     // thread that made them durable. `saving` takes the record as `state` has
-    // it now and returns the save, which may run on any thread; `saved` is
-    // told (on the run's thread) what it returned.
-    std::function<QString()> saving(const State &state) const;
+    // it now and returns the save, which may run on any thread, or nothing when
+    // the record is the one last saved; `saved` is told (on the run's thread)
+    // what the save returned.
+    std::function<QString()> saving(const State &state);
     void saved(const QString &problem);
 
 private:
@@ -34,6 +36,8 @@ private:
     QString m_configPath;
     QString m_imageDirectory;
     bool m_saveFailed = false; // told once, until a save succeeds again
+    std::optional<ResumeRecord> m_beingSaved;
+    std::optional<ResumeRecord> m_lastSaved; // durable on disk, saved by this run
 };
 
 } // namespace stormtap

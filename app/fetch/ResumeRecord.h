@@ -29,6 +29,17 @@ struct ResumeRecord {
     std::vector<ResumeEntry> entries; // in fetch-list order
 };
 
+inline bool operator==(const ResumeEntry &a, const ResumeEntry &b)
+{
+    return a.imagePath == b.imagePath && a.lastModified == b.lastModified && a.sequenceNumber == b.sequenceNumber;
+}
+
+inline bool operator==(const ResumeRecord &a, const ResumeRecord &b)
+{
+    return a.configPath == b.configPath && a.server == b.server && a.port == b.port &&
+           a.imageDirectory == b.imageDirectory && a.entries == b.entries;
+}
+
 // The record's file: $XDG_STATE_HOME/stormtap/ (or ~/.local/state/stormtap/)
 // + "fetch-" + a hash of the absolute GLAVEN.CFG path + ".json".
 QString resumeRecordPath(const QString &configPath);

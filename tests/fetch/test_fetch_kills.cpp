@@ -190,6 +190,7 @@ void TestFetchKills::picturesAreSyncedBeforeTheRecordAndTheSummary()
         {"KENX", "KENX1.gif"}, {"KENXanbv.gif", "KENXanb1.gif"}, {"KABRxn1r.gif", "KABRxn11.gif"}};
     QSet<QByteArray> named, durable;
     int recordSaves = 0;
+    QByteArray lastSaved;
     for (int i = 0; i < lines.size(); ++i) {
         const QByteArray &line = lines[i];
         if (line.startsWith("rename .stormtap-") && !line.contains(" state/")) {
@@ -199,8 +200,11 @@ void TestFetchKills::picturesAreSyncedBeforeTheRecordAndTheSummary()
             named.clear();
         } else if (line.startsWith("fsync state/stormtap/") && line.contains('\t')) {
             ++recordSaves;
-            const QJsonArray entries =
-                QJsonDocument::fromJson(line.mid(line.indexOf('\t') + 1)).object().value("entries").toArray();
+            // Saved only when it says something new: the disk pays two syncs a save.
+            const QByteArray saved = line.mid(line.indexOf('\t') + 1);
+            QVERIFY2(saved != lastSaved, qPrintable(QString::number(i) + "\n" + all));
+            lastSaved = saved;
+            const QJsonArray entries = QJsonDocument::fromJson(saved).object().value("entries").toArray();
             QVERIFY2(entries.size() == 3, line.constData());
             for (const QJsonValue entry : entries) {
                 if (entry.toObject().value("lastModified").toString().isEmpty())

@@ -1,7 +1,11 @@
+#include "FetchLog.h"
+#include "ResumeKeeper.h"
 #include "ResumeRecord.h"
 #include "TestFiles.h"
+#include "retrieval/Clock.h"
 #include "state/State.h"
 
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -19,6 +23,7 @@ private slots:
     void aLinkInTheRecordsPlaceIsReplaced();
     void readsBackAsWritten_data();
     void readsBackAsWritten();
+    void savedOnlyWhenItSaysSomethingNew();
 };
 
 namespace {
@@ -203,6 +208,44 @@ void TestResumeRecord::readsBackAsWritten()
         QCOMPARE(loaded.record.entries[i].lastModified, written.entries[i].lastModified);
         QCOMPARE(loaded.record.entries[i].sequenceNumber, written.entries[i].sequenceNumber);
     }
+}
+
+// Each save costs the disk two syncs: a record the same as the one this run
+// last saved is not saved again; after a failed save the next is made in full.
+void TestResumeRecord::savedOnlyWhenItSaysSomethingNew()
+{
+    QTemporaryDir dir;
+    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.path()));
+    QBuffer out, err;
+    out.open(QIODevice::WriteOnly);
+    err.open(QIODevice::WriteOnly);
+    SystemClock clock;
+    FetchLog log(out, err, clock);
+    State state;
+    state.settings.Server = "radar.example";
+    state.settings.Port = 80;
+    state.EntryCount = 1;
+    state.Selections[1] = SelectionEntry{"KENX", QString(), 1, QString()};
+    ResumeKeeper keeper(log);
+    keeper.resume(state, dir.filePath("GLAVEN.CFG"), "/home/u/radar/");
+    const QString path = resumeRecordPath(dir.filePath("GLAVEN.CFG"));
+
+    std::function<QString()> save = keeper.saving(state);
+    QVERIFY(save); // the first is always saved
+    keeper.saved(save());
+    QVERIFY(QFileInfo::exists(path));
+    QVERIFY(!keeper.saving(state));
+
+    state.Selections[1].LastModified = "Tue, 15 Nov 1994 08:12:31 GMT";
+    save = keeper.saving(state);
+    QVERIFY(save);
+    keeper.saved(QStringLiteral("Cannot save it."));
+    save = keeper.saving(state);
+    QVERIFY(save);
+    keeper.saved(save());
+    QCOMPARE(readResumeRecord(path).record.entries.front().lastModified, state.Selections[1].LastModified);
+    QVERIFY(!keeper.saving(state));
+    QCOMPARE(err.data().count("Cannot save it."), 1);
 }
 
 QTEST_GUILESS_MAIN(TestResumeRecord)
