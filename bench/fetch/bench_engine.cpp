@@ -535,12 +535,14 @@ int main(int argc, char *argv[])
     useStorage(storages[0]);
     if (wanted("cron")) {
         // A cron run: one round of 4 entries, whole process, with the designed
-        // pauses in real time (16 s), against curl fetching the 4 in one process.
-        // Beside it, the floor: a Qt Core program linking libcurl that sets
-        // both up and exits.
-        std::vector<double> fetchCron, curlCron, floorStart;
+        // pauses in real time (16 s), and side by side without them as a user
+        // may choose (--parallel=4), against curl fetching the 4 in one
+        // process. Beside it, the floor: a Qt Core program linking libcurl
+        // that sets both up and exits.
+        std::vector<double> fetchCron, fetchCronSideBySide, curlCron, floorStart;
         for (int run = 0; run < runs; ++run) {
             fetchCron.push_back(bench.fetchCpu(QStringLiteral(FETCH_PROGRAM), 4, 1, 0) * 1000);
+            fetchCronSideBySide.push_back(bench.fetchCpu(QStringLiteral(FETCH_PROGRAM), 4, 1, 4) * 1000);
             curlCron.push_back(bench.curlCpu(4, Bench::Curl()) * 1000);
             for (int start = 0; start < 5; ++start) {
                 const double before = childrenCpu();
@@ -553,7 +555,9 @@ int main(int argc, char *argv[])
                 return 1;
         }
         std::printf("tmpfs, HTTP: a cron run, one round of 4 entries, whole process\n");
-        printRatio("processor time of the run", fetchCron, curlCron, "curl", 1.3, 1);
+        printRatio("processor time of the run, the designed pauses", fetchCron, curlCron, "curl", 1.3, 1);
+        printRatio("processor time of the run, side by side (--parallel=4)", fetchCronSideBySide, curlCron, "curl",
+                   1.3, 1);
         std::printf("  %-52s %s ms: %.2f x curl's whole run\n", "the floor: Qt Core and libcurl set up, then exit",
                     spread(floorStart, 1).constData(), median(floorStart) / median(curlCron));
     }
