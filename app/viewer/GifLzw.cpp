@@ -2,13 +2,14 @@
 
 namespace stormtap::viewer {
 
-GifLzw::GifLzw(int minimumCodeSize)
-    : m_minimumCodeSize(minimumCodeSize), m_clearCode(1 << minimumCodeSize), m_endCode(m_clearCode + 1)
+GifLzw::GifLzw(int minimumCodeSize) : m_minimumCodeSize(minimumCodeSize)
 {
     // Colour indices fit a byte; wider codes only come from a broken file.
     m_defect = minimumCodeSize < 1 || minimumCodeSize > 8;
     if (m_defect)
         return;
+    m_clearCode = 1 << minimumCodeSize;
+    m_endCode = m_clearCode + 1;
     for (int code = 0; code < m_clearCode; ++code) {
         m_last[std::size_t(code)] = std::uint8_t(code);
         m_first[std::size_t(code)] = std::uint8_t(code);

@@ -47,8 +47,8 @@ private:
     int writeString(int code, std::uint8_t *line, int at, int count);
 
     int m_minimumCodeSize;
-    int m_clearCode;
-    int m_endCode;
+    int m_clearCode = 0;
+    int m_endCode = 0;
     int m_nextCode = 0;
     int m_codeBits = 0;
     int m_previous = NoCode;

@@ -223,6 +223,7 @@ void TestGifLzw::brokenDataIsTold_data()
     const QByteArray good = encode(runs(40, 4), 2, Encoding());
     QTest::newRow("minimum size 0") << good << 0 << 0 << GifLzw::Line::Defect;
     QTest::newRow("minimum size 9") << good << 9 << 0 << GifLzw::Line::Defect;
+    QTest::newRow("minimum size 255") << good << 255 << 0 << GifLzw::Line::Defect;
 }
 
 void TestGifLzw::brokenDataIsTold()
