@@ -29,6 +29,14 @@ QString typeProblem(mode_t mode)
 
 } // namespace
 
+QByteArray readUpTo(QFile &file, qint64 knownSize, qint64 limit)
+{
+    QByteArray bytes = file.read(qMin(knownSize + 1, limit));
+    if (bytes.size() > knownSize && bytes.size() < limit)
+        bytes += file.read(limit - bytes.size());
+    return bytes;
+}
+
 QString specialFileProblem(const QString &path)
 {
     struct stat info {};
@@ -80,10 +88,8 @@ UserFile readUserFile(const QString &path, qint64 maxBytes)
         ::close(fd);
         return result;
     }
-    // One byte more than expected tells a file that grew while it was read.
-    result.bytes = file.read(qMin<qint64>(info.st_size, maxBytes) + 1);
-    if (result.bytes.size() > info.st_size && result.bytes.size() <= maxBytes)
-        result.bytes += file.read(maxBytes + 1 - result.bytes.size());
+    // One byte past the most allowed tells a file too large.
+    result.bytes = readUpTo(file, info.st_size, maxBytes + 1);
     if (file.error() != QFileDevice::NoError) {
         result.problem = file.errorString();
         result.bytes.clear();

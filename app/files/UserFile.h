@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class QFile;
+
 namespace stormtap {
 
 // The most a user's text file may hold: far more than any SITES.DAT or
@@ -20,6 +22,12 @@ struct UserFile {
 // (or a link to one) of at most `maxBytes` is read; a FIFO, a device or a
 // directory is refused without being read, so nothing here blocks or grows.
 UserFile readUserFile(const QString &path, qint64 maxBytes = MaxUserFileBytes);
+
+// Reads an open file whose size was just looked at (`knownSize`): that much and
+// one byte more, which tells a file that grew meanwhile, then the rest of a
+// grown file, never more than `limit` bytes in all. One read asking for the
+// limit at once would set aside that much memory, whatever the file holds.
+QByteArray readUpTo(QFile &file, qint64 knownSize, qint64 limit);
 
 // Why a file may not be replaced by one the program writes: what stands there
 // (after links) is a directory, a FIFO, a device or a socket. Empty for a

@@ -1,6 +1,7 @@
 #include "PictureDecoder.h"
 
 #include "ScaledGifReader.h"
+#include "files/UserFile.h"
 #include "retrieval/WholePicture.h"
 
 #include <QFile>
@@ -157,14 +158,7 @@ Picture decodeFrame(const QString &path, QSize fitInto, qint64 ownSizeUpTo)
         picture.problem = QStringLiteral("cannot be read (%1)").arg(file.errorString());
         return picture;
     }
-    // What the file holds and one byte more, which tells a file that grew while
-    // it was read: asked for the largest size at once, Qt sets aside 64 MB for
-    // each picture (a quarter of a millisecond for a radar picture of 30 KB).
-    const qint64 size = file.size();
-    QByteArray bytes = file.read(qMin(size + 1, LargestPictureBytes));
-    if (bytes.size() > size)
-        bytes += file.read(LargestPictureBytes - bytes.size());
-    return decodeBytes(bytes, fitInto, ownSizeUpTo);
+    return decodeBytes(readUpTo(file, file.size(), LargestPictureBytes), fitInto, ownSizeUpTo);
 }
 
 } // namespace stormtap::viewer

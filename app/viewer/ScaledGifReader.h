@@ -8,9 +8,10 @@
 namespace stormtap::viewer {
 
 // Decodes the first frame of GIF bytes, one line at a time (giflib reads the
-// file's records, GifLzw the pixels), into an image of the size `sizeFor` gives for the picture's canvas: each line is
-// averaged into the smaller image as it arrives, so that a picture of any
-// canvas size needs only one line and the result in memory.
+// file's records, GifLzw the pixels), into an image of the size `sizeFor`
+// gives for the picture's canvas: each line is averaged into the smaller image
+// as it arrives, so that a picture of any canvas size needs only one line and
+// the result in memory.
 struct ScaledGif {
     QImage image;
     bool cutShort = false; // the data ended before the last line
