@@ -55,4 +55,10 @@ void ConsoleDisplay::setRound(const QString &text)
     m_log.info(line);
 }
 
+void ConsoleDisplay::collectionBusy(const QString &directory, const QString &holder)
+{
+    m_collectionBusy = true;
+    m_log.failure(collectionBusyText(directory, holder));
+}
+
 } // namespace stormtap

@@ -38,6 +38,10 @@ public:
     void newImageAlert() override {}
     void alertStart() override {}
     void accessDenied() override {}
+    void collectionBusy(const QString &directory, const QString &holder) override;
+
+    // A run found another retrieval writing its image folder.
+    bool collectionWasBusy() const { return m_collectionBusy; }
 
 private:
     void putLine(int row, const QString &text);
@@ -48,6 +52,7 @@ private:
     QStringList m_lines;
     qint16 m_loopCount = 0;
     bool m_nextShown = false;
+    bool m_collectionBusy = false;
 };
 
 } // namespace stormtap

@@ -5,6 +5,8 @@
 #include "config/ConfigReader.h"
 #include "config/ImageDirectory.h"
 #include "config/SetupCheck.h"
+#include "retrieval/PictureNames.h"
+#include "retrieval/SequentialPosition.h"
 
 #include <QDir>
 
@@ -64,7 +66,27 @@ int FetchRun::exec()
     const QString directoryProblem = imageDirectoryProblem(imageDirectory);
     if (!directoryProblem.isEmpty())
         m_log.failure(QStringLiteral("Warning: %1: new pictures cannot be stored.").arg(directoryProblem));
+    // Held for the whole run, before anything of the folder is read: what the
+    // record resumes is checked against the folder as no other writer leaves it.
+    CollectionLock &lock = m_cycle.collectionLock();
+    const CollectionLock::State locked = lock.take(imageDirectory);
+    if (locked == CollectionLock::HeldByAnother) {
+        m_log.failure(collectionBusyText(imageDirectory, lock.holder()));
+        return FetchAnotherRunning;
+    }
+    if (locked == CollectionLock::Unavailable && directoryProblem.isEmpty())
+        m_log.warning(QStringLiteral("Warning: cannot lock %1: %2; another retrieval storing pictures there at the "
+                                     "same time would not be noticed.")
+                          .arg(QDir::toNativeSeparators(imageDirectory), lock.problem()));
     m_resume.resume(m_state, m_configPath, imageDirectory);
+    // The record may lag the folder (a kill came before it was saved): the
+    // folder says where each sequence stands.
+    for (const qint16 i : followSequencesInFolder(m_state, imageDirectory, StartWith)) {
+        const SelectionEntry &entry = m_state.Selections[i];
+        m_log.info(QStringLiteral("%1 goes on at #%2, after the pictures its folder holds")
+                       .arg(filePrefix(entry.ImagePath))
+                       .arg(entry.SequenceNumber));
+    }
 
     if (m_stoppedBy.isEmpty()) {
         m_cycle.start();
@@ -87,6 +109,9 @@ int FetchRun::exec()
 
 void FetchRun::cycleFinished()
 {
+    // The folder was not lockable as the run began, and another retrieval took it since.
+    if (m_display.collectionWasBusy() && m_exitStatus == FetchDone)
+        m_exitStatus = FetchAnotherRunning;
     if (!goesOn()) {
         m_loop.quit();
         return;

@@ -23,7 +23,7 @@ enum FetchExitStatus {
     FetchUnusableConfig = 2,  // GLAVEN.CFG is missing, broken or names nothing to fetch
     FetchAccessDenied = 3,    // the server rejected the user name and password
     FetchLastRoundFailed = 4, // every round fetched, but a fetch of the last one failed
-    FetchAnotherRunning = 5,  // another stormtap-fetch is fetching for the same GLAVEN.CFG
+    FetchAnotherRunning = 5,  // another retrieval is storing pictures in the same image folder
 };
 
 // One run of stormtap-fetch: loads GLAVEN.CFG and runs the retrieval cycle of

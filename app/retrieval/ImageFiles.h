@@ -24,7 +24,7 @@ QString unsafePathReason(const QString &imagePath);
 // files down: the sequence is past 9, so the picture becomes file 9.
 inline bool rotatesFirst(quint8 namingMode, qint16 sequenceNumber)
 {
-    return namingMode != 0 && namingMode != ArchiveNaming && sequenceNumber > LastSequentialNumber;
+    return isSequentialNaming(namingMode) && sequenceNumber > LastSequentialNumber;
 }
 
 // The name for a new image under the naming mode; touches no file. The prefix

@@ -3,6 +3,7 @@
 #include "ArchiveFiles.h"
 #include "ImageFiles.h"
 #include "LastModifiedTime.h"
+#include "PictureBytes.h"
 #include "WholePicture.h"
 #include "config/ImageDirectory.h"
 #include "state/Counters.h"
@@ -67,6 +68,18 @@ Judgement judgeReply(const State &state, const SelectionEntry &entry, const QByt
             judgement.newImage = false;
             judgement.imageData.clear();
             judgement.outcome = FetchOutcome{FetchOutcome::NotModified, 0, 0, held};
+            return judgement;
+        }
+    }
+    // The picture the entry's last slot holds already (stored just before a
+    // kill, say, that its record did not see): not stored a second time.
+    if (isSequentialNaming(settings.NamingMode) && entry.SequenceNumber > 1) {
+        const QString previous =
+            sequentialName(prefix, qint16(entry.SequenceNumber - 1), pictureExtension(picture.format));
+        if (holdsPictureBytes(judgement.directory + previous, judgement.imageData)) {
+            judgement.newImage = false;
+            judgement.imageData.clear();
+            judgement.outcome = FetchOutcome{FetchOutcome::NotModified, 0, 0, previous};
             return judgement;
         }
     }

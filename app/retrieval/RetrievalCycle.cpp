@@ -106,6 +106,8 @@ void RetrievalCycle::start()
     m_tidying.forget();
     if (m_getConfig)
         m_getConfig();
+    if (!takeCollectionLock())
+        return;
     // The server field is read once a run; every request of the run goes there.
     m_server = runServer(m_state.settings);
     m_display.clearStatusLines();
@@ -113,6 +115,27 @@ void RetrievalCycle::start()
     m_state.RoundNumber = 1;
     m_display.setRounds(m_state.settings.LoopCount);
     startRound();
+}
+
+// Another retrieval writing the same folder would overwrite this run's
+// pictures and it this one's: the run does not begin, and nothing is written.
+// A folder that cannot be locked (it is missing, say) cannot be written either:
+// each store then says why.
+bool RetrievalCycle::takeCollectionLock()
+{
+    const QString directory = imageDirectoryPath(m_state.settings.ImageDirectory, m_state.ProgramDirectory);
+    if (directory.isEmpty())
+        return true;
+    const bool heldBefore = m_lock.isHeld();
+    const CollectionLock::State taken = m_lock.take(directory);
+    if (taken == CollectionLock::HeldByAnother) {
+        m_phase = Phase::Idle;
+        m_display.collectionBusy(directory, m_lock.holder());
+        emit finished();
+        return false;
+    }
+    m_releaseLockAtEnd = taken == CollectionLock::Held && !heldBefore;
+    return true;
 }
 
 void RetrievalCycle::startRound()
@@ -296,6 +319,9 @@ void RetrievalCycle::end()
     m_alarm.cancel();
     m_roundDeadline.cancel();
     m_phase = Phase::Idle;
+    if (m_releaseLockAtEnd)
+        m_lock.release();
+    m_releaseLockAtEnd = false;
     emit finished();
 }
 

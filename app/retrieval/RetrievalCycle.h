@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clock.h"
+#include "CollectionLock.h"
 #include "CurlSession.h"
 #include "EntryRequest.h"
 #include "FetchOutcome.h"
@@ -80,6 +81,11 @@ public:
         m_flusher.setFollowUp(std::move(prepare));
     }
 
+    // The lock on the image folder that a run holds while it may store there.
+    // A run takes it as it starts and lets go of it as it ends; a caller that
+    // took it first (stormtap-fetch, for its whole life) keeps it.
+    CollectionLock &collectionLock() { return m_lock; }
+
     // Makes every picture stored so far durable at once, in the calling thread:
     // for the end of a process, once the event loop is left.
     QString flushNow() { return m_flusher.flushNow(); }
@@ -100,6 +106,7 @@ private:
     void alarmRang();
     void roundDeadlinePassed();
     void setRoundSwitch(bool on);
+    bool takeCollectionLock();
     void end();
     bool anyBusy() const;
 
@@ -111,6 +118,8 @@ private:
     Alarm m_roundDeadline;                  // side by side only
     PictureFlusher m_flusher;
     FolderTidying m_tidying;
+    CollectionLock m_lock;
+    bool m_releaseLockAtEnd = false;
     quint64 m_runNumber = 0;                // so that a flush of a stopped run does not end a later round
     std::unique_ptr<CurlSession> m_session; // shared by the slots side by side
     std::vector<std::unique_ptr<HTTP1>> m_http;

@@ -2,11 +2,20 @@
 
 #include "state/State.h"
 
+#include <QDir>
+
 namespace stormtap {
 
 QString roundsText(qint16 loopCount)
 {
     return loopCount < EndlessRounds ? QString::number(loopCount) : QStringLiteral("~");
+}
+
+QString collectionBusyText(const QString &directory, const QString &holder)
+{
+    return QStringLiteral("%1 is already storing pictures in %2; one retrieval at a time may write there, and "
+                          "this one fetched nothing.")
+        .arg(holder, QDir::toNativeSeparators(directory));
 }
 
 } // namespace stormtap

@@ -45,7 +45,13 @@ public:
     virtual void alertStart() = 0;
     // The server rejected the user name or password.
     virtual void accessDenied() = 0;
+    // The run did not begin: `holder` (collectionBusyText) is storing pictures
+    // in `directory` already.
+    virtual void collectionBusy(const QString &directory, const QString &holder) = 0;
 };
+
+// What a retrieval that finds another writing its image folder says.
+QString collectionBusyText(const QString &directory, const QString &holder);
 
 // How the retrieval screen shows the number of rounds: LoopCount, or "~" for
 // the endless value.

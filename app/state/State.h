@@ -26,6 +26,8 @@ struct Settings {
 
 // The NamingMode of the archive: names from the full date and time, never overwritten.
 constexpr quint8 ArchiveNaming = 2;
+// Every other mode but the time stamp (0) numbers the pictures 1 to 9.
+constexpr bool isSequentialNaming(quint8 namingMode) { return namingMode != 0 && namingMode != ArchiveNaming; }
 
 // The settings beyond GLAVEN.CFG's designed lines, kept in a file of their own
 // beside it (config/MoreSettings). Their defaults are the designed behaviour.

@@ -118,4 +118,10 @@ void RetrievalScreen::accessDenied()
                 QStringLiteral("Username / Password Invalid"));
 }
 
+void RetrievalScreen::collectionBusy(const QString &directory, const QString &holder)
+{
+    hide();
+    showMessage(window(), QMessageBox::Warning, QStringLiteral("Stormtap"), collectionBusyText(directory, holder));
+}
+
 } // namespace stormtap

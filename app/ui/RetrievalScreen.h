@@ -47,6 +47,7 @@ public:
     void newImageAlert() override;
     void alertStart() override;
     void accessDenied() override;
+    void collectionBusy(const QString &directory, const QString &holder) override;
 
 signals:
     void newImageArrived();

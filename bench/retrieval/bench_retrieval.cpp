@@ -58,6 +58,7 @@ struct NoDisplay : RetrievalDisplay {
     void newImageAlert() override {}
     void alertStart() override {}
     void accessDenied() override {}
+    void collectionBusy(const QString &, const QString &) override {}
 };
 
 // The real clock, except that the mandated pauses pass at once (they are not

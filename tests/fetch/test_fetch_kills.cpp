@@ -30,6 +30,8 @@ private slots:
         QVERIFY(m_server.start({"--user", "demo", "--password", "secret", "--interval-seconds", "36000"}));
     }
     void killAtAnyStepOfAFastRound();
+    void killAtAnyStepOfAStoreLosesNothing_data();
+    void killAtAnyStepOfAStoreLosesNothing();
     void picturesAreSyncedBeforeTheRecordAndTheSummary_data();
     void picturesAreSyncedBeforeTheRecordAndTheSummary();
     void killBeforeTheFlushLosesNoStoredPicture_data() { picturesAreSyncedBeforeTheRecordAndTheSummary_data(); }
@@ -134,6 +136,89 @@ void TestFetchKills::killAtAnyStepOfAFastRound()
                    left.end());
         QVERIFY2(left.size() == 18, qPrintable(step + ": " + left.join(' ')));
         if (killed == 0)
+            break;
+        QVERIFY(dieBefore < 100);
+    }
+}
+
+void TestFetchKills::killAtAnyStepOfAStoreLosesNothing_data()
+{
+    QTest::addColumn<QByteArray>("naming");
+    QTest::addColumn<QStringList>("mode");
+    QTest::addColumn<bool>("samePictureNext");
+    for (const auto &[naming, name] : {std::pair{"1", "numbered"}, {"0", "time stamp"}, {"2", "date and time"}}) {
+        for (const bool same : {false, true}) {
+            const char *next = same ? "the same picture next" : "a newer picture next";
+            QTest::addRow("%s, one after the other, %s", name, next) << QByteArray(naming) << QStringList() << same;
+            QTest::addRow("%s, side by side, %s", name, next)
+                << QByteArray(naming) << QStringList{"--parallel"} << same;
+        }
+    }
+}
+
+// A run that stores one picture is killed before each change it makes on the
+// disk, its picture's and its record's alike; the next run gets a newer
+// picture, or first the same one again. Whatever the record had caught up
+// with when the kill came, the folder then holds every picture once (numbered
+// ones in their order), and the killed run's picture whenever its line said
+// it was stored.
+void TestFetchKills::killAtAnyStepOfAStoreLosesNothing()
+{
+    QFETCH(QByteArray, naming);
+    QFETCH(QStringList, mode);
+    QFETCH(bool, samePictureNext);
+    for (int dieBefore = 1;; ++dieBefore) {
+        QTemporaryDir root;
+        QVERIFY(QDir(root.path()).mkdir("images"));
+        const QString images = root.filePath("images");
+        const QString stateHome = root.filePath("state");
+        FetchConfig settings;
+        settings.port = m_server.port;
+        settings.rounds = "1";
+        settings.naming = naming;
+        settings.imageDirectory = images;
+        const QString config = root.filePath("GLAVEN.CFG");
+        QVERIFY(writeFile(config, settings.bytes("\"KENX\"\r\n\"Albany, NY     Base Reflectivity\"\r\n0\r\n")));
+        const QStringList arguments = mode + QStringList{"--config", config};
+        QList<QByteArray> sent;
+        const auto newPicture = [&] {
+            QVERIFY(!m_server.control("advance?seconds=60").isEmpty());
+            sent << m_server.image("KENX");
+        };
+        const auto runToTheEnd = [&] {
+            QCOMPARE(runWatched(QUICK_FETCH_PROGRAM, arguments, 0, QString(), false, stateHome).exitCode, 0);
+        };
+
+        newPicture();
+        runToTheEnd();
+        newPicture();
+        const Ended killed = runWatched(FAULTY_FETCH_PROGRAM, arguments, dieBefore, root.path(), false, stateHome);
+        QVERIFY2(killed.exitCode == 86 || killed.exitCode == 0, qPrintable(QString::number(killed.exitCode)));
+        const bool said = std::any_of(killed.lines.begin(), killed.lines.end(),
+                                      [](const QByteArray &line) { return line.contains(" KENX ... "); });
+        if (samePictureNext)
+            runToTheEnd();
+        newPicture();
+        runToTheEnd();
+
+        const QString step = killed.exitCode == 0 ? QStringLiteral("once the run was over")
+                                                  : QStringLiteral("killed before step %1").arg(dieBefore);
+        const QStringList names = QDir(images).entryList(QDir::Files, QDir::Name);
+        QList<int> held; // which picture each file holds (-1: none sent), by name
+        QStringList seen{step + ":"};
+        for (const QString &name : names) {
+            held << int(sent.indexOf(readFile(QDir(images).filePath(name))));
+            seen << name + " holds " + QString::number(held.last());
+        }
+        QList<int> sorted = held;
+        std::sort(sorted.begin(), sorted.end());
+        const bool everyPicture = sorted == QList<int>{0, 1, 2};
+        QVERIFY2(everyPicture || (!said && !samePictureNext && sorted == QList<int>{0, 2}), qPrintable(seen.join(' ')));
+        if (naming == "1") {
+            const QStringList numbered = QStringList{"KENX1.gif", "KENX2.gif", "KENX3.gif"}.mid(0, held.size());
+            QVERIFY2(names == numbered && held == sorted, qPrintable(seen.join(' ')));
+        }
+        if (killed.exitCode == 0)
             break;
         QVERIFY(dieBefore < 100);
     }

@@ -11,6 +11,7 @@
 
 #include <csignal>
 #include <sys/stat.h>
+#include <unistd.h>
 
 // stormtap-fetch as a process: its command line, exit statuses and stop signals.
 // The runs that fetch use a build of it whose short pauses pass at once.
@@ -48,7 +49,8 @@ private slots:
     void untilStoppedBeginsAnewAfterTheLastRound();
     void killedRunIsTakenUpByTheNext();
     void leftoverTemporaryPictureIsRemoved();
-    void oneFetcherPerSettingsFile();
+    void oneRetrievalPerImageFolder_data();
+    void oneRetrievalPerImageFolder();
     void keepDaysMustBeANumber_data();
     void keepDaysMustBeANumber();
     void archiveWithTheDaysKept();
@@ -102,10 +104,10 @@ private:
         int exitCode = -1;
         QByteArray out, err;
     };
-    Finished runToTheEnd(const QStringList &arguments)
+    Finished runToTheEnd(const QStringList &arguments, const QStringList &setting = QStringList())
     {
         QProcess process;
-        start(process, QUICK_FETCH_PROGRAM, arguments);
+        start(process, QUICK_FETCH_PROGRAM, arguments, setting);
         Finished result;
         if (!process.waitForFinished(20000) || process.exitStatus() != QProcess::NormalExit)
             return result;
@@ -564,24 +566,57 @@ void TestFetchProgram::leftoverTemporaryPictureIsRemoved()
     QCOMPARE(readFile(foreign), QByteArray("someone else's"));
 }
 
-// Two fetchers on one GLAVEN.CFG would fetch and write everything twice: the
-// second says so and ends with its own status; one on other settings runs.
-void TestFetchProgram::oneFetcherPerSettingsFile()
+void TestFetchProgram::oneRetrievalPerImageFolder_data()
 {
-    QTemporaryDir dir, images, otherDir, otherImages;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the same settings file") << "same";
+    QTest::newRow("settings naming the folder through a link") << "linked folder";
+    QTest::newRow("a link to the settings file") << "linked settings";
+    QTest::newRow("a hard link to the settings file") << "hard link";
+    QTest::newRow("the same settings with another state folder") << "state";
+}
+
+// Two retrievals storing in one folder would overwrite each other's pictures:
+// however the second reaches the folder, it says who writes there, fetches
+// nothing and ends with its own status; one storing elsewhere runs.
+void TestFetchProgram::oneRetrievalPerImageFolder()
+{
+    QFETCH(QString, how);
+    QTemporaryDir dir, images, second, otherDir, otherImages;
     const QString config = writeOneRoundConfig(dir, images);
+    QString secondConfig = second.filePath("GLAVEN.CFG");
+    QStringList setting;
+    if (how == "same") {
+        secondConfig = config;
+    } else if (how == "linked folder") {
+        QVERIFY(QFile::link(images.path(), second.filePath("linked")));
+        FetchConfig settings;
+        settings.port = m_server.port;
+        settings.rounds = "1";
+        settings.imageDirectory = second.filePath("linked");
+        QVERIFY(writeFile(secondConfig, settings.bytes("\"KENX\"\r\n\"Albany, NY     Base Reflectivity\"\r\n0\r\n")));
+    } else if (how == "linked settings") {
+        QVERIFY(QFile::link(config, secondConfig));
+    } else if (how == "hard link") {
+        QCOMPARE(::link(QFile::encodeName(config).constData(), QFile::encodeName(secondConfig).constData()), 0);
+    } else {
+        secondConfig = config;
+        setting << "XDG_STATE_HOME=" + second.filePath("state");
+    }
     QProcess first;
     start(first, QUICK_FETCH_PROGRAM, {"--until-stopped", "--config", config});
     QByteArray out;
     QTRY_VERIFY_WITH_TIMEOUT((out += first.readAllStandardOutput()).contains(" KENX ... "), 20000);
+    const qsizetype requestsBefore = m_server.requests().size();
 
-    const Finished second = runToTheEnd({"--config", config});
-    QCOMPARE(second.exitCode, 5);
-    const QList<QByteArray> lines = second.err.trimmed().split('\n');
+    const Finished refused = runToTheEnd({"--config", secondConfig}, setting);
+    QCOMPARE(refused.exitCode, 5);
+    const QList<QByteArray> lines = refused.err.trimmed().split('\n');
     QCOMPARE(lines.size(), 1);
-    QVERIFY2(lines.first().contains("Another stormtap-fetch is already fetching for " + config.toLocal8Bit()),
-             second.err.constData());
-    QCOMPARE(m_server.requests().size(), 1); // the first's only
+    QVERIFY2(lines.first().contains(" (process " + QByteArray::number(first.processId()) +
+                                    ") is already storing pictures in "),
+             refused.err.constData());
+    QCOMPARE(m_server.requests().size(), requestsBefore);
 
     const Finished other = runToTheEnd({"--config", writeOneRoundConfig(otherDir, otherImages)});
     QCOMPARE(other.exitCode, 0);

@@ -15,6 +15,7 @@ struct RecordingDisplay : stormtap::RetrievalDisplay {
     bool downloading = false;
     std::function<void(int)> onProgress;
     int hidden = 0, newImageAlerts = 0, alerts = 0, accessDenials = 0;
+    QStringList busyHolders; // one for every run that found its folder written by another
 
     int statusLineCount() const override { return int(lines.size()); }
     void removeStatusLine(int row) override { lines.removeAt(row); }
@@ -35,4 +36,5 @@ struct RecordingDisplay : stormtap::RetrievalDisplay {
     void newImageAlert() override { ++newImageAlerts; }
     void alertStart() override { ++alerts; }
     void accessDenied() override { ++accessDenials; }
+    void collectionBusy(const QString &, const QString &holder) override { busyHolders << holder; }
 };

@@ -2,6 +2,8 @@
 #include "SystemText.h"
 #include "TestFiles.h"
 #include "retrieval/ImageFiles.h"
+#include "retrieval/SequentialPosition.h"
+#include "retrieval/SequentialRotation.h"
 #include "retrieval/TemporaryImageFiles.h"
 
 #include <QDir>
@@ -43,6 +45,8 @@ private slots:
     void killAtAnyStepLosesNothing();
     void theNewNameIsSyncedToTheDisk_data();
     void theNewNameIsSyncedToTheDisk();
+    void theFolderSaysWhereASequenceStands_data();
+    void theFolderSaysWhereASequenceStands();
 };
 
 void TestImageFiles::prefixIsTheFirstSevenCharacters_data()
@@ -496,6 +500,50 @@ void TestImageFiles::theNewNameIsSyncedToTheDisk()
     QVERIFY2(dataSynced >= 0 && dataSynced < firstChange, qPrintable(calls.join(", ")));
     QVERIFY2(named >= 0 && calls.indexOf("fsync .", named) > named, qPrintable(calls.join(", ")));
     QCOMPARE(readFile(directory + name), picture(10));
+}
+
+void TestImageFiles::theFolderSaysWhereASequenceStands_data()
+{
+    QTest::addColumn<QStringList>("written"); // in this order, each changed after the one before
+    QTest::addColumn<int>("remembered");
+    QTest::addColumn<int>("next");
+    QTest::newRow("nothing of the prefix: the start") << QStringList{"KENXa1.gif"} << 4 << 1;
+    QTest::newRow("the record lags: after the last stored")
+        << QStringList{"KENX1.gif", "KENX2.gif", "KENX3.gif"} << 3 << 4;
+    QTest::newRow("the record is ahead: after the last stored") << QStringList{"KENX1.gif", "KENX2.gif"} << 5 << 3;
+    QTest::newRow("a PNG takes its slot") << QStringList{"KENX1.gif", "KENX2.png"} << 2 << 3;
+    QTest::newRow("a sequence begun anew over older pictures")
+        << QStringList{"KENX1.gif", "KENX2.gif", "KENX3.gif", "KENX4.gif", "KENX5.gif", "KENX6.gif",
+                       "KENX7.gif", "KENX8.gif", "KENX9.gif", "KENX1.gif", "KENX2.gif"}
+        << 1 << 3;
+    const QStringList nine{"KENX1.gif", "KENX2.gif", "KENX3.gif", "KENX4.gif", "KENX5.gif",
+                           "KENX6.gif", "KENX7.gif", "KENX8.gif", "KENX9.gif"};
+    QTest::newRow("file 9 stored last: the next rotates") << nine << 9 << 10;
+    QTest::newRow("file 9 stored last: the count goes on") << nine << 15 << 15;
+    QTest::newRow("a rotation cut short: finished first") << nine + QStringList{".stormtap-KENX.next"} << 3 << 10;
+}
+
+void TestImageFiles::theFolderSaysWhereASequenceStands()
+{
+    QFETCH(QStringList, written);
+    QFETCH(int, remembered);
+    QFETCH(int, next);
+    QTemporaryDir dir;
+    const QString directory = dir.path() + "/";
+    struct timespec last {};
+    for (const QString &name : written) {
+        // Rewritten until the system notes a later change than the last file's:
+        // a coarse clock gives files written in one tick the same time.
+        struct stat status {};
+        do {
+            QVERIFY(writeFile(directory + name, name.toLatin1()));
+            QCOMPARE(::lstat(QFile::encodeName(directory + name).constData(), &status), 0);
+        } while (status.st_ctim.tv_sec == last.tv_sec && status.st_ctim.tv_nsec == last.tv_nsec);
+        last = status.st_ctim;
+    }
+    QCOMPARE(int(nextSequenceNumber(directory, "KENX", qint16(remembered), 1)), next);
+    if (written.last().startsWith(".stormtap-"))
+        QCOMPARE(readFile(directory + "KENX9.gif"), QByteArray(".stormtap-KENX.next"));
 }
 
 QTEST_GUILESS_MAIN(TestImageFiles)

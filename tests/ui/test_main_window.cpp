@@ -1,5 +1,6 @@
 #include "WindowFixture.h"
 
+#include "retrieval/CollectionLock.h"
 #include "ui/RadarSitesPage.h"
 #include "ui/RetrievalController.h"
 #include "ui/RetrievalScreen.h"
@@ -42,6 +43,7 @@ private slots:
     void regionOptionsFilterTheSiteList();
     void laterActivationsKeepTheSiteList();
     void retrieveWithoutSettingsStartsNoRun();
+    void retrieveLeavesAFolderAnotherIsWriting();
     void exitAndCredits();
 };
 
@@ -273,6 +275,39 @@ void TestMainWindow::retrieveWithoutSettingsStartsNoRun()
     QVERIFY(fixture.window->frame1->isHidden());
     QVERIFY(!fixture.window->retrieval()->isRunning());
     QVERIFY(!QFileInfo::exists(fixture.dir.filePath("GLAVEN.CFG")));
+}
+
+// Another retrieval (stormtap-fetch, here this process) stores pictures in the
+// folder, reached through a link: Retrieve says who, and fetches nothing.
+void TestMainWindow::retrieveLeavesAFolderAnotherIsWriting()
+{
+    WindowFixture fixture(ThreeSites);
+    QVERIFY(QDir(fixture.dir.path()).mkdir("images"));
+    QVERIFY(QFile::link(fixture.dir.filePath("images"), fixture.dir.filePath("linked")));
+    QByteArray config = OneRound;
+    config.replace("\"\"\r\n\"KCCC\"", "\"" + QFile::encodeName(fixture.dir.filePath("linked/")) + "\"\r\n\"KCCC\"");
+    fixture.writeFile("GLAVEN.CFG", config);
+    CollectionLock other;
+    QCOMPARE(other.take(fixture.dir.filePath("images")), CollectionLock::Held);
+
+    click(fixture.window->Command1[1]);
+    QTRY_COMPARE(fixture.messages.size(), size_t(1));
+    const QString pid = QString::number(QCoreApplication::applicationPid());
+    QVERIFY2(fixture.messages[0].text.contains("(process " + pid + ") is already storing pictures in " +
+                                               fixture.dir.filePath("linked/")),
+             qPrintable(fixture.messages[0].text));
+    QVERIFY(fixture.window->frame1->isHidden());
+    QVERIFY(!fixture.window->retrieval()->isRunning());
+
+    // Once the other has ended, Retrieve runs, holding the folder itself.
+    other.release();
+    click(fixture.window->Command1[1]);
+    QVERIFY(fixture.window->retrieval()->isRunning());
+    QCOMPARE(other.take(fixture.dir.filePath("images")), CollectionLock::HeldByAnother);
+    click(fixture.window->frame1->cmdRtrvStop);
+    QVERIFY(!fixture.window->retrieval()->isRunning());
+    QCOMPARE(other.take(fixture.dir.filePath("images")), CollectionLock::Held);
+    QCOMPARE(fixture.messages.size(), size_t(1));
 }
 
 void TestMainWindow::exitAndCredits()
