@@ -61,4 +61,6 @@ void ConsoleDisplay::collectionBusy(const QString &directory, const QString &hol
     m_log.failure(collectionBusyText(directory, holder));
 }
 
+void ConsoleDisplay::serverDistrusted(const QString &origin) { m_log.failure(distrustedServerText(origin)); }
+
 } // namespace stormtap

@@ -39,6 +39,7 @@ public:
     void alertStart() override {}
     void accessDenied() override {}
     void collectionBusy(const QString &directory, const QString &holder) override;
+    void serverDistrusted(const QString &origin) override;
 
     // A run found another retrieval writing its image folder.
     bool collectionWasBusy() const { return m_collectionBusy; }

@@ -68,22 +68,23 @@ int runFetchProgram(Clock &clock)
 
     const QString defaultConfig = configFilePath(QCoreApplication::applicationDirPath());
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Fetches the radar pictures of Stormtap's fetch list without a window: the same rounds, "
-        "requests, checks and files as Stormtap's Retrieve button. Every line it prints starts with "
-        "the local date and time; failures go to standard error as well, and each round ends with a "
-        "line of how many pictures were stored, unchanged and failed. Control characters a server "
-        "sends are printed escaped (\\x1b).\n\n"
-        "Run by hand (or from cron), it makes GLAVEN.CFG's number of rounds and ends; with "
-        "--until-stopped, as the systemd unit runs it, it begins anew after the last round and goes on "
-        "until it is stopped. Each run goes on from the last one: it asks only for pictures newer than "
-        "those stored, and sequence numbers go on where they stopped. What it remembers lies in "
-        "$XDG_STATE_HOME/stormtap (~/.local/state/stormtap).\n\n"
-        "SIGINT and SIGTERM stop it like STOP.\n"
-        "Exit status: 0 when the last round is over or it was stopped, 2 when GLAVEN.CFG cannot be "
-        "used, 3 when the server rejects the user name and password, 4 when the last round is over "
-        "but at least one of its fetches failed, 5 when another stormtap-fetch or Stormtap's window is already "
-        "storing pictures in the same image directory (1 for a wrong command line)."));
+    parser.setApplicationDescription(
+        QStringLiteral("Fetches the radar pictures of Stormtap's fetch list without a window: the same rounds, "
+                       "requests, checks and files as Stormtap's Retrieve button. Every line it prints starts with "
+                       "the local date and time; failures go to standard error as well, and each round ends with a "
+                       "line of how many pictures were stored, unchanged and failed. Control characters a server "
+                       "sends are printed escaped (\\x1b).\n\n"
+                       "Run by hand (or from cron), it makes GLAVEN.CFG's number of rounds and ends; with "
+                       "--until-stopped, as the systemd unit runs it, it begins anew after the last round and goes on "
+                       "until it is stopped. Each run goes on from the last one: it asks only for pictures newer than "
+                       "those stored, and sequence numbers go on where they stopped. What it remembers lies in "
+                       "$XDG_STATE_HOME/stormtap (~/.local/state/stormtap).\n\n"
+                       "SIGINT and SIGTERM stop it like STOP.\n"
+                       "Exit status: 0 when the last round is over or it was stopped, 2 when GLAVEN.CFG cannot be "
+                       "used, 3 when the WWW Server rejects the user name and password, 4 when the last round is "
+                       "over but at least one of its fetches failed (another server than the WWW Server asking for a password "
+                       "among them), 5 when another stormtap-fetch or Stormtap's window is "
+                       "already storing pictures in the same image directory (1 for a wrong command line)."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption configOption(

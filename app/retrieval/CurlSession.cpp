@@ -77,6 +77,7 @@ void CurlSession::destroyMulti()
     m_multi = nullptr;
     m_running = 0;
     m_transfers = 0;
+    m_transferOrigins.clear();
     m_timer.stop();
     for (auto *watches : {&m_watches, &m_kept}) {
         for (auto &entry : *watches) {
@@ -87,13 +88,14 @@ void CurlSession::destroyMulti()
     }
 }
 
-bool CurlSession::add(CURL *easy, Transfer *transfer)
+bool CurlSession::add(CURL *easy, Transfer *transfer, const QString &origin)
 {
     if (!m_multi)
         createMulti();
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer);
     if (!m_multi || curl_multi_add_handle(m_multi, easy) != CURLM_OK)
         return false;
+    m_transferOrigins[easy] = origin;
     ++m_transfers; // curl asks for its first timeout at once
     return true;
 }
@@ -105,6 +107,7 @@ void CurlSession::remove(CURL *easy)
     InCurl guard(m_inCurl);
     if (curl_multi_remove_handle(m_multi, easy) == CURLM_OK && m_transfers > 0)
         --m_transfers;
+    m_transferOrigins.erase(easy);
 }
 
 void CurlSession::closeConnections()
@@ -123,17 +126,38 @@ void CurlSession::trackSockets(CURL *easy)
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
 }
 
-bool CurlSession::doubtfulConnectionKept() const
+bool CurlSession::bytesWaiting(curl_socket_t socket)
 {
+    char byte = 0;
+    const ssize_t peeked = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return !(peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)); // bytes, the end, or an error
+}
+
+CurlSession::KeptCheck CurlSession::checkKeptConnections()
+{
+    KeptCheck check;
     for (const curl_socket_t socket : m_sockets) {
         if (m_watches.count(socket))
             continue; // a running transfer's own: what waits there is its reply
+        if (!bytesWaiting(socket))
+            continue;
+        check.doubtful = true;
+        // A reply, not the server's close: the server sent what nobody asked for.
         char byte = 0;
-        const ssize_t peeked = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-        if (!(peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)))
-            return true; // bytes, the end, or an error: any doubt
+        const auto origin = m_socketOrigins.find(socket);
+        if (::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0 && origin != m_socketOrigins.end() &&
+            distrust(origin->second))
+            check.newlyDistrusted << origin->second;
     }
-    return false;
+    return check;
+}
+
+bool CurlSession::distrust(const QString &origin)
+{
+    if (origin.isEmpty() || m_distrusted.contains(origin))
+        return false;
+    m_distrusted << origin;
+    return true;
 }
 
 bool CurlSession::connected(CURL *easy) const
@@ -165,6 +189,7 @@ void CurlSession::socketClosed(curl_socket_t socket)
 {
     // Its number may come back for another socket: nothing may watch it then.
     m_sockets.erase(socket);
+    m_socketOrigins.erase(socket);
     for (auto *watches : {&m_watches, &m_kept}) {
         const auto found = watches->find(socket);
         if (found != watches->end()) {
@@ -218,6 +243,8 @@ void CurlSession::watch(CURL *easy, curl_socket_t socket, int what)
     }
     Watch &w = found->second;
     w.easy = easy;
+    if (const auto origin = m_transferOrigins.find(easy); origin != m_transferOrigins.end())
+        m_socketOrigins[socket] = origin->second;
     setWatching(w.read, socket, QSocketNotifier::Read, what == CURL_POLL_IN || what == CURL_POLL_INOUT);
     setWatching(w.write, socket, QSocketNotifier::Write, what == CURL_POLL_OUT || what == CURL_POLL_INOUT);
 }

@@ -5,6 +5,8 @@
 
 #include <QObject>
 #include <QSocketNotifier>
+#include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <curl/curl.h>
@@ -35,8 +37,9 @@ public:
         virtual void transferDone(CURLcode result) = 0;
     };
 
-    // False when curl refuses the transfer.
-    bool add(CURL *easy, Transfer *transfer);
+    // False when curl refuses the transfer. `origin` ("http://host:port") is
+    // where it goes: the server its connections belong to.
+    bool add(CURL *easy, Transfer *transfer, const QString &origin);
     // Ends the transfer at once; a transfer cut off this way closes its connection.
     void remove(CURL *easy);
     // Closes every kept connection (the running transfers keep theirs until they end).
@@ -46,10 +49,25 @@ public:
     void trackSockets(CURL *easy);
     // Before a request: a kept connection on which bytes are already waiting (a
     // reply nobody asked for, or the server's close) would hand them to the next
-    // request as its reply, and libcurl takes such a connection for alive. True
-    // when one is kept: the request then goes on a new connection, and the
-    // doubtful one is the oldest, the first to go when a new one needs room.
-    bool doubtfulConnectionKept() const;
+    // request as its reply, and libcurl takes such a connection for alive. When
+    // one is kept, `doubtful` is set: the request then goes on a new connection,
+    // and the doubtful one is the oldest, the first to go when a new one needs
+    // room. A server whose kept connection holds bytes sent a reply nobody asked
+    // for, and is distrusted from then on: `newlyDistrusted` names it.
+    struct KeptCheck {
+        bool doubtful = false;
+        QStringList newlyDistrusted;
+    };
+    KeptCheck checkKeptConnections();
+    // True when bytes wait on `socket` (or it has ended) before anyone asked.
+    static bool bytesWaiting(curl_socket_t socket);
+
+    // Servers caught sending a reply nobody asked for, by origin: each later
+    // request to one goes on a new connection of its own, closed after its reply.
+    bool distrusts(const QString &origin) const { return m_distrusted.contains(origin); }
+    // True when `origin` was trusted until now.
+    bool distrust(const QString &origin);
+
     // True once a socket of `easy`'s running transfer has reached its server.
     bool connected(CURL *easy) const;
 
@@ -96,6 +114,9 @@ private:
     // request on the same connection rather than made anew for each.
     std::unordered_map<curl_socket_t, Watch> m_kept;
     std::unordered_set<curl_socket_t> m_sockets; // every socket curl has open
+    std::unordered_map<CURL *, QString> m_transferOrigins;       // where each added transfer goes
+    std::unordered_map<curl_socket_t, QString> m_socketOrigins; // the server each connection belongs to
+    QStringList m_distrusted;                                    // few: a list is quickest
 };
 
 } // namespace stormtap

@@ -19,8 +19,9 @@ HttpRequest entryRequest(const RunServer &server, const Settings &settings, cons
     const std::optional<FullAddress> full = parseFullAddress(entry.ImagePath);
     request.url = full ? full->url : imageUrl(server.address, server.port, entry.ImagePath);
     // The user name and password are the WWW Server's: another host or port never sees them.
-    if (!full || (full->host == server.address.host.toLower() && full->port == server.port &&
-                  full->secure == server.address.secure)) {
+    request.toWwwServer = !full || (full->host == server.address.host.toLower() && full->port == server.port &&
+                                    full->secure == server.address.secure);
+    if (request.toWwwServer) {
         request.userName = settings.UserName;
         request.password = settings.Password;
     }

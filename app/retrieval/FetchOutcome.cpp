@@ -37,7 +37,7 @@ QString networkText(const FetchOutcome &outcome)
     case NetworkCause::TrustedCertificatesUnreadable:
         return QStringLiteral("certificate: the trusted certificates cannot be read");
     case NetworkCause::TrustedCertificatesNotAFile:
-        return QStringLiteral("certificate: %1 is not a regular file").arg(outcome.detail);
+        return QStringLiteral("certificate: ") + outcome.detail;
     case NetworkCause::CannotStart: return QStringLiteral("cannot start the request");
     case NetworkCause::Other: return outcome.detail;
     }
@@ -50,12 +50,17 @@ QString failureText(const FetchOutcome &outcome)
 {
     switch (outcome.kind) {
     case FetchOutcome::HttpStatus: return QString::number(outcome.status);
+    case FetchOutcome::PasswordNeeded:
+        return QStringLiteral("password needed: %1 asks for one; the WWW Server's user name and password go only "
+                              "to the WWW Server")
+            .arg(outcome.detail);
     case FetchOutcome::TooShort: return QStringLiteral("too short (%1 bytes)").arg(outcome.size);
     case FetchOutcome::NotAnImage:
         if (outcome.detail.isEmpty())
             return QStringLiteral("not a GIF87 picture");
         return QStringLiteral("not a GIF87 picture (a %1 picture: the setting \"Accept GIF89a and PNG\" stores it)")
             .arg(outcome.detail);
+    case FetchOutcome::NotAPicture: return QStringLiteral("not a picture: ") + outcome.detail;
     case FetchOutcome::Incomplete: return QStringLiteral("incomplete picture");
     case FetchOutcome::TooLarge: return QStringLiteral("too large");
     case FetchOutcome::Compressed: return QStringLiteral("compressed reply");

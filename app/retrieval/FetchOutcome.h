@@ -40,8 +40,10 @@ struct FetchOutcome {
         NotModified,          // 304: the image has not changed; or the archive holds it already (`detail`)
         TooShort,             // a complete reply of 1000 bytes or fewer
         NotAnImage,           // no "GIF87" in the reply; `detail` names a GIF89a or PNG found instead
+        NotAPicture,          // the reply's Content-Type says it is none: `detail` is that type
         Incomplete,           // a picture whose blocks do not run whole to its end: cut short
         HttpStatus,           // the server answered with an error status
+        PasswordNeeded,       // a 401 from another server than the WWW Server: `detail` is its origin
         Network,              // no proper reply: `cause` says why, `host` and `port` where
         TooLarge,             // a reply larger than a picture can be
         Compressed,           // a compressed reply: not the picture's own bytes
@@ -80,7 +82,7 @@ struct FetchOutcome {
 
     // Stored nothing, for a reason the entry's line shows.
     bool failed() const { return kind != Stored && kind != NotModified && kind != Stopped; }
-    // The server rejected the user name or password.
+    // The WWW Server rejected its user name and password (or their absence).
     bool accessDenied() const { return kind == HttpStatus && status == 401; }
 };
 

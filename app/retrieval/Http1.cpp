@@ -16,6 +16,13 @@ bool isSuccess(int status) { return status >= 200 && status < 300; }
 
 // A value from a server goes back in a header only when it cannot break the
 // request: no control characters (a bare CR, a NUL, a line feed).
+// Servers that know no better send a picture as application/octet-stream; a
+// reply without a type is judged by its bytes alone.
+bool isPictureType(const QByteArray &type)
+{
+    return type.isEmpty() || type.startsWith("image/") || type == "application/octet-stream";
+}
+
 bool isSendableHeaderValue(const QString &value)
 {
     for (QChar c : value) {
@@ -138,7 +145,7 @@ bool HTTP1::probeForTls(const FetchOutcome &otherwise)
     // Only whether TLS is spoken: nothing is sent over it, so nothing needs trusting.
     curl_easy_setopt(probe->easy, CURLOPT_SSL_VERIFYPEER, 0L);
     curl_easy_setopt(probe->easy, CURLOPT_SSL_VERIFYHOST, 0L);
-    if (!m_session.add(probe->easy, probe.get())) {
+    if (!m_session.add(probe->easy, probe.get(), QString())) {
         curl_easy_cleanup(probe->easy);
         return false;
     }
@@ -240,27 +247,19 @@ void HTTP1::start(const HttpRequest &request)
 {
     stop();
     setUp();
-    m_headers.clear();
-    m_status = 0;
-    m_announced = -1;
-    releaseBody();
-    m_headersEnded = false;
-    m_failureBodyBytes = 0;
-    m_headerBytes = 0;
-    m_refusal.reset();
-    m_errorText[0] = '\0';
+    resetReply();
+    m_askedAgain = false;
     m_maxBodyBytes = request.maxBodyBytes;
 
     const QUrl url(request.url);
     m_host = url.host();
     if (m_host.contains(QLatin1Char(':')))
         m_host = QLatin1Char('[') + m_host + QLatin1Char(']');
-    m_port = url.port(url.scheme() == QLatin1String("https") ? 443 : 80);
-
-    m_tls.reset(url.host());
     m_https = url.scheme() == QLatin1String("https");
-    if (m_https)
-        m_handshakeSilence.start(HandshakeSilenceMs);
+    m_port = url.port(m_https ? 443 : 80);
+    m_origin = QStringLiteral("%1://%2:%3").arg(m_https ? QStringLiteral("https") : QStringLiteral("http"), m_host).arg(m_port);
+    m_tlsHost = url.host();
+
     m_url = request.url.toUtf8();
     curl_easy_setopt(m_easy, CURLOPT_URL, m_url.constData());
     curl_slist_free_all(m_requestHeaders);
@@ -269,22 +268,38 @@ void HTTP1::start(const HttpRequest &request)
         m_requestHeaders = curl_slist_append(m_requestHeaders,
                                              ("If-Modified-Since: " + request.ifModifiedSince.toLatin1()).constData());
     // Sent with the request: a rejected one ends as a 401, nothing is asked.
-    if (!request.userName.isEmpty() || !request.password.isEmpty()) {
+    m_toWwwServer = request.toWwwServer;
+    if (request.carriesCredentials()) {
         const QByteArray credentials =
             "Authorization: Basic " + (request.userName + QLatin1Char(':') + request.password).toLatin1().toBase64();
         m_requestHeaders = curl_slist_append(m_requestHeaders, credentials.constData());
     }
     curl_easy_setopt(m_easy, CURLOPT_HTTPHEADER, m_requestHeaders);
-    // Without the round switch nothing is kept for a next request.
-    curl_easy_setopt(m_easy, CURLOPT_FORBID_REUSE, m_roundSwitch ? 0L : 1L);
 
     m_active = true;
     std::optional<FetchOutcome> refused;
     if (m_https)
         refused = useTrustedCertificates();
-    curl_easy_setopt(m_easy, CURLOPT_FRESH_CONNECT, m_session.doubtfulConnectionKept() ? 1L : 0L);
-    m_added = !refused && m_easy && m_session.add(m_easy, this);
+    const CurlSession::KeptCheck kept = m_session.checkKeptConnections();
+    for (const QString &origin : kept.newlyDistrusted)
+        emit serverDistrusted(origin);
+    send(refused, kept.doubtful);
+}
+
+// Hands the request to the session. Without the round switch nothing is kept
+// for a next request; a distrusted server gets a connection of its own.
+void HTTP1::send(std::optional<FetchOutcome> refused, bool newConnection)
+{
+    const bool distrusted = m_session.distrusts(m_origin);
+    m_keptForMore = m_roundSwitch && !distrusted && !m_askedAgain;
+    curl_easy_setopt(m_easy, CURLOPT_FORBID_REUSE, m_keptForMore ? 0L : 1L);
+    curl_easy_setopt(m_easy, CURLOPT_FRESH_CONNECT, newConnection || distrusted || m_askedAgain ? 1L : 0L);
+    m_tls.reset(m_tlsHost);
+    if (m_https)
+        m_handshakeSilence.start(HandshakeSilenceMs);
+    m_added = !refused && m_easy && m_session.add(m_easy, this, m_origin);
     if (!m_added) {
+        m_handshakeSilence.stop();
         if (!refused)
             refused = FetchOutcome::network(NetworkCause::CannotStart, m_host, m_port);
         // Told as any end is, from the event loop.
@@ -293,6 +308,60 @@ void HTTP1::start(const HttpRequest &request)
                 fail(outcome);
         });
     }
+}
+
+void HTTP1::resetReply()
+{
+    m_headers.clear();
+    m_status = 0;
+    m_announced = -1;
+    releaseBody();
+    m_headersEnded = false;
+    m_closeAsked = false;
+    m_chunked = false;
+    m_notAPicture.clear();
+    m_failureBodyBytes = 0;
+    m_headerBytes = 0;
+    m_refusal.reset();
+    m_errorText[0] = '\0';
+}
+
+// A reply on a connection kept for more is followed by nothing until the next
+// request. Bytes already waiting, or the connection closed as libcurl found
+// more than the reply, mean a reply nobody asked for: this one, or the next.
+bool HTTP1::replyFollowedByMore() const
+{
+    if (!m_keptForMore)
+        return false;
+    curl_socket_t socket = CURL_SOCKET_BAD;
+    if (curl_easy_getinfo(m_easy, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK && socket != CURL_SOCKET_BAD)
+        return CurlSession::bytesWaiting(socket);
+    // Closed: as the reply asked, by a body that ends with the connection, or for what followed it.
+    long version = 0;
+    curl_easy_getinfo(m_easy, CURLINFO_HTTP_VERSION, &version);
+    const bool endsByClosing = m_announced < 0 && !m_chunked && m_status != 304 && m_status != 204;
+    return !m_closeAsked && !endsByClosing && version != CURL_HTTP_VERSION_1_0;
+}
+
+// The server sent a reply nobody asked for around this one. On a connection
+// that served an earlier request, this reply may be that one's stray: it is
+// asked for again on a new connection. True when it was.
+bool HTTP1::askedAgainAfterStray()
+{
+    if (!replyFollowedByMore())
+        return false;
+    if (m_session.distrust(m_origin))
+        emit serverDistrusted(m_origin);
+    long newConnections = 0;
+    curl_easy_getinfo(m_easy, CURLINFO_NUM_CONNECTS, &newConnections);
+    if (newConnections > 0 || m_askedAgain)
+        return false; // the first reply on its connection: the answer to this request
+    m_session.remove(m_easy);
+    m_added = false;
+    m_askedAgain = true;
+    resetReply();
+    send(std::nullopt, true);
+    return true;
 }
 
 void HTTP1::stop()
@@ -325,6 +394,8 @@ void HTTP1::setRoundSwitch(bool on)
 void HTTP1::transferDone(CURLcode result)
 {
     m_handshakeSilence.stop();
+    if (m_active && m_added && !m_refusal && result == CURLE_OK && m_headersEnded && askedAgainAfterStray())
+        return;
     if (m_added) {
         m_added = false;
         m_session.remove(m_easy);
@@ -339,7 +410,7 @@ void HTTP1::transferDone(CURLcode result)
     }
     // An error reply's status counts even when its body was cut off.
     if (m_headersEnded && !isSuccess(m_status)) {
-        fail(FetchOutcome{m_status == 304 ? FetchOutcome::NotModified : FetchOutcome::HttpStatus, m_status});
+        fail(statusOutcome());
         return;
     }
     if (result != CURLE_OK || !m_headersEnded) {
@@ -354,6 +425,10 @@ void HTTP1::transferDone(CURLcode result)
         fail(FetchOutcome::network(NetworkCause::CutShort, m_host, m_port));
         return;
     }
+    if (!m_notAPicture.isEmpty()) {
+        fail(FetchOutcome{FetchOutcome::NotAPicture, 0, 0, m_notAPicture});
+        return;
+    }
     HttpEnd end;
     end.body = std::move(m_body);
     releaseBody(); // handed on: the fetch holds it now
@@ -362,6 +437,17 @@ void HTTP1::transferDone(CURLcode result)
             end.lastModified = QString::fromLatin1(header.second);
     }
     finish(std::move(end));
+}
+
+// A 401 from the WWW Server rejects its user name and password; the password
+// goes nowhere else, so another server's 401 is that entry's own failure.
+FetchOutcome HTTP1::statusOutcome() const
+{
+    if (m_status == 304)
+        return FetchOutcome{FetchOutcome::NotModified, m_status};
+    if (m_status == 401 && !m_toWwwServer)
+        return FetchOutcome{FetchOutcome::PasswordNeeded, m_status, 0, m_origin};
+    return FetchOutcome{FetchOutcome::HttpStatus, m_status};
 }
 
 FetchOutcome HTTP1::networkFailure(CURLcode result) const
@@ -428,11 +514,24 @@ bool HTTP1::headersEnded()
     }
     m_status = int(code);
     m_headersEnded = true;
+    for (const auto &pair : std::as_const(m_headers)) {
+        const QByteArray name = pair.first.toLower();
+        if (name == "connection")
+            m_closeAsked = m_closeAsked || pair.second.toLower().contains("close");
+        else if (name == "transfer-encoding")
+            m_chunked = m_chunked || pair.second.toLower().contains("chunked");
+    }
     if (!isSuccess(m_status))
         return true;
     for (const auto &pair : std::as_const(m_headers)) {
         const QByteArray name = pair.first.toLower();
-        if (name == "content-encoding") {
+        if (name == "content-type") {
+            // A reply that says it is a web page or text is no picture, whatever its bytes. It is
+            // read to its end all the same: a reply nobody asked for may be right behind it.
+            const QByteArray type = pair.second.split(';').first().trimmed().toLower();
+            if (!isPictureType(type))
+                m_notAPicture = QString::fromLatin1(type);
+        } else if (name == "content-encoding") {
             // We asked for the bytes as they are; a compressed body is no picture to store.
             const QByteArray encoding = pair.second.trimmed().toLower();
             if (!encoding.isEmpty() && encoding != "identity")

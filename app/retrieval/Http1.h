@@ -55,6 +55,9 @@ signals:
     void progress(qint64 received, qint64 announced);
     // Once per start() that was not stopped.
     void ended(const HttpEnd &end);
+    // `origin` sent a reply nobody asked for: each later request to it goes on
+    // a new connection. Once per server, as it is first caught.
+    void serverDistrusted(const QString &origin);
 
 private:
     void setUp();
@@ -65,6 +68,10 @@ private:
     void endProbe();
     std::optional<FetchOutcome> useTrustedCertificates();
     void release();
+    void send(std::optional<FetchOutcome> refused, bool newConnection);
+    void resetReply();
+    bool replyFollowedByMore() const;
+    bool askedAgainAfterStray();
     void transferDone(CURLcode result) override;
     bool headersEnded();
     size_t headerLine(const char *data, size_t size);
@@ -72,6 +79,7 @@ private:
     void finish(HttpEnd end);
     void fail(const FetchOutcome &outcome);
     FetchOutcome networkFailure(CURLcode result) const;
+    FetchOutcome statusOutcome() const;
     static size_t headerCallback(char *data, size_t size, size_t count, void *self);
     static size_t writeCallback(char *data, size_t size, size_t count, void *self);
     bool makeRoom(qint64 bytes);
@@ -85,6 +93,8 @@ private:
     QByteArray m_url;
     QString m_host; // where the request goes, as a failure names it
     int m_port = 0;
+    QString m_origin;  // "http://host:port": the server a connection belongs to
+    QString m_tlsHost; // the name its certificate must carry
     qint64 m_maxBodyBytes = 0;
     char m_errorText[CURL_ERROR_SIZE] = {};
     QByteArray m_caFile, m_caDirectory; // kept while curl holds their pointers
@@ -96,6 +106,9 @@ private:
     QByteArray m_body;
     qint64 m_bodyHeld = 0; // what m_body holds of the session's budget
     bool m_headersEnded = false;
+    bool m_closeAsked = false;  // "Connection: close"
+    bool m_chunked = false;
+    QString m_notAPicture;      // the Content-Type of a reply that says it is no picture
     qint64 m_failureBodyBytes = 0;
     qint64 m_headerBytes = 0;
     std::optional<FetchOutcome> m_refusal; // why we ended the transfer ourselves
@@ -104,6 +117,9 @@ private:
     bool m_added = false;  // the handle is in the session
     bool m_roundSwitch = false;
     bool m_https = false;
+    bool m_toWwwServer = true; // a 401 from there rejects its password; from elsewhere it asks for one
+    bool m_keptForMore = false; // the connection stays open for a next request
+    bool m_askedAgain = false;  // after a reply nobody asked for, on a new connection
     QTimer m_handshakeSilence;
 
     // After a plain request that got no HTTP back: does the port speak TLS?

@@ -17,6 +17,11 @@ struct HttpRequest {
     QString userName;        // sent with the request as HTTP Basic, when either is set
     QString password;
     qint64 maxBodyBytes = LargestPictureBytes;
+    // The WWW Server's scheme, host and port, to which alone its user name and
+    // password go: a 401 from there rejects them (or their absence).
+    bool toWwwServer = true;
+
+    bool carriesCredentials() const { return !userName.isEmpty() || !password.isEmpty(); }
 };
 
 // How one request ended: a whole reply to judge, or the outcome that ends the

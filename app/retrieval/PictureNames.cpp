@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <limits>
+
 namespace stormtap {
 
 QString filePrefix(const QString &imagePath)
@@ -40,25 +42,32 @@ QString numberedArchiveName(const QString &name, int number)
     return name.left(dot) + QLatin1Char('-') + QString::number(number) + name.mid(dot);
 }
 
-QDateTime archiveNameDateTime(const QString &prefix, const QString &name)
+QDateTime archiveNameDateTime(const QString &prefix, const QString &name) { return readArchiveName(prefix, name).time; }
+
+ArchiveNameReading readArchiveName(const QString &prefix, const QString &name)
 {
     if (prefix.isEmpty() || !name.startsWith(prefix + QLatin1Char('_')))
-        return QDateTime();
+        return {};
     QString rest = name.mid(prefix.size() + 1);
     if (rest.endsWith(PictureSuffix) || rest.endsWith(PngSuffix))
         rest.chop(PictureSuffix.size());
     else
-        return QDateTime();
+        return {};
     // yyyyMMdd_HHmmss, then perhaps "-" and a number from 2 on.
-    static const QRegularExpression form(QStringLiteral("^([0-9]{8}_[0-9]{6})(?:-[1-9][0-9]*)?$"));
+    static const QRegularExpression form(QStringLiteral("^([0-9]{8}_[0-9]{6})(?:-([1-9][0-9]*))?$"));
     const QRegularExpressionMatch match = form.match(rest);
     if (!match.hasMatch() || rest.endsWith(QLatin1String("-1")))
-        return QDateTime();
+        return {};
+    const QString numberText = match.captured(2);
+    bool readable = true;
+    int number = numberText.isEmpty() ? 1 : numberText.toInt(&readable);
+    if (!readable)
+        number = std::numeric_limits<int>::max(); // longer than any number stored: the last
     const QDate date = QDate::fromString(rest.left(8), QStringLiteral("yyyyMMdd"));
     const QTime time = QTime::fromString(rest.mid(9, 6), QStringLiteral("HHmmss"));
     if (!date.isValid() || !time.isValid())
-        return QDateTime();
-    return QDateTime(date, time, Qt::UTC);
+        return {};
+    return {QDateTime(date, time, Qt::UTC), number};
 }
 
 QString pictureExtension(const QString &name)

@@ -55,6 +55,16 @@ QString numberedArchiveName(const QString &name, int number);
 // or time that does not exist.
 QDateTime archiveNameDateTime(const QString &prefix, const QString &name);
 
+// One of the prefix's archive names read back: its date and time, and the
+// number numberedArchiveName gave it (1 without "-N"). Pictures of one second
+// were stored in the order of their numbers.
+struct ArchiveNameReading {
+    QDateTime time; // invalid: not one of the prefix's archive names
+    int number = 0;
+    bool ok() const { return time.isValid(); }
+};
+ArchiveNameReading readArchiveName(const QString &prefix, const QString &name);
+
 // The same name with the other picture extension (.gif for .png and back), or
 // empty: a slot of the designed modes holds one picture, whatever its format.
 QString otherExtensionName(const QString &name);

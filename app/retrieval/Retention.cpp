@@ -14,7 +14,20 @@ namespace {
 
 struct ArchivePicture {
     QString name;
-    QDateTime time;
+    ArchiveNameReading reading;
+    bool png = false;
+
+    // Pictures of one second were stored in the order of their numbers; a GIF
+    // and a PNG of one time and number tie, and the PNG counts as the newer so
+    // that the same one stays at every run.
+    bool isNewerThan(const ArchivePicture &other) const
+    {
+        if (reading.time != other.reading.time)
+            return reading.time > other.reading.time;
+        if (reading.number != other.reading.number)
+            return reading.number > other.reading.number;
+        return png && !other.png;
+    }
 };
 
 } // namespace
@@ -32,9 +45,9 @@ QStringList pruneArchive(const QString &directory, const QStringList &prefixes, 
     QHash<QString, QList<ArchivePicture>> byPrefix;
     for (const QString &name : names) {
         for (const QString &prefix : prefixes) {
-            const QDateTime time = archiveNameDateTime(prefix, name);
-            if (time.isValid()) {
-                byPrefix[prefix].append(ArchivePicture{name, time});
+            const ArchiveNameReading reading = readArchiveName(prefix, name);
+            if (reading.ok()) {
+                byPrefix[prefix].append(ArchivePicture{name, reading, pictureExtension(name) == PngSuffix});
                 break;
             }
         }
@@ -44,12 +57,11 @@ QStringList pruneArchive(const QString &directory, const QStringList &prefixes, 
         const QList<ArchivePicture> &pictures = it.value();
         qsizetype newest = 0;
         for (qsizetype i = 1; i < pictures.size(); ++i) {
-            if (pictures[i].time > pictures[newest].time ||
-                (pictures[i].time == pictures[newest].time && pictures[i].name > pictures[newest].name))
+            if (pictures[i].isNewerThan(pictures[newest]))
                 newest = i;
         }
         for (qsizetype i = 0; i < pictures.size(); ++i) {
-            if (i == newest || pictures[i].time >= oldestKept)
+            if (i == newest || pictures[i].reading.time >= oldestKept)
                 continue;
             if (::unlink(QFile::encodeName(directory + pictures[i].name).constData()) == 0)
                 removed.append(pictures[i].name);

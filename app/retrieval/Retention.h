@@ -15,7 +15,8 @@ namespace stormtap {
 // the given prefixes whose date and time (from their names) is more than
 // `keepDays` days before `nowUtc`. Only names of the archive's own pattern with
 // one of these prefixes are touched, never a link's target, and the newest
-// picture of each prefix stays whatever its age. Nothing happens for
+// picture of each prefix stays whatever its age: the latest time, and of that
+// second the highest "-N" (then a PNG before a GIF). Nothing happens for
 // `keepDays` 0 or less. Returns the names removed; what cannot be removed is left.
 QStringList pruneArchive(const QString &directory, const QStringList &prefixes, int keepDays, const QDateTime &nowUtc);
 

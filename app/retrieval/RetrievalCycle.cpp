@@ -75,6 +75,8 @@ void RetrievalCycle::makeSlots(int connections)
         m_session = std::make_unique<CurlSession>(connections);
     for (int i = 0; i < count; ++i) {
         m_http.push_back(m_parallel ? std::make_unique<HTTP1>(*m_session) : std::make_unique<HTTP1>());
+        connect(m_http.back().get(), &HTTP1::serverDistrusted, this,
+                [this](const QString &origin) { m_display.serverDistrusted(origin); });
         m_jobs.push_back(std::make_unique<FetchJob>(m_state, m_display, *m_clock, *m_http.back(), !m_parallel));
         m_jobs.back()->setPictureSync(&m_flusher.pictures());
         connect(m_jobs.back().get(), &FetchJob::ended, this, &RetrievalCycle::jobEnded);

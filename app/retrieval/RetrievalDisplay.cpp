@@ -18,4 +18,11 @@ QString collectionBusyText(const QString &directory, const QString &holder)
         .arg(holder, QDir::toNativeSeparators(directory));
 }
 
+QString distrustedServerText(const QString &origin)
+{
+    return QStringLiteral("%1 sent a reply nobody asked for: each later request to it goes on a new connection of "
+                          "its own.")
+        .arg(origin);
+}
+
 } // namespace stormtap

@@ -48,10 +48,16 @@ public:
     // The run did not begin: `holder` (collectionBusyText) is storing pictures
     // in `directory` already.
     virtual void collectionBusy(const QString &directory, const QString &holder) = 0;
+    // `origin` sent a reply nobody asked for (distrustedServerText); the run
+    // goes on, each later request to it on a new connection.
+    virtual void serverDistrusted(const QString &origin) = 0;
 };
 
 // What a retrieval that finds another writing its image folder says.
 QString collectionBusyText(const QString &directory, const QString &holder);
+
+// What a retrieval says of a server caught sending a reply nobody asked for.
+QString distrustedServerText(const QString &origin);
 
 // How the retrieval screen shows the number of rounds: LoopCount, or "~" for
 // the endless value.

@@ -12,12 +12,40 @@ namespace stormtap {
 
 namespace {
 
-// There and not a regular file: what would stop the TLS library when it opens it.
-// A missing one is left to the library, which says it cannot read it.
-bool isThereButNoFile(const QByteArray &path)
+// The system's whole store is a few hundred kilobytes.
+constexpr qint64 MostTrustedCertificateBytes = 4 << 20;
+
+QString fileKind(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("a file");
+}
+
+// What would stop or stall the TLS library when it opens `path` for
+// certificates: a FIFO or a device blocks the one thread for good, and a file
+// far larger than any list of trusted certificates takes seconds and hundreds
+// of megabytes to read. A missing one is left to the library, which says it
+// cannot read it.
+std::optional<QString> unusableFile(const QByteArray &path)
 {
     struct stat info {};
-    return ::stat(path.constData(), &info) == 0 && !S_ISREG(info.st_mode);
+    if (::stat(path.constData(), &info) != 0)
+        return std::nullopt;
+    if (S_ISREG(info.st_mode)) {
+        if (info.st_size <= MostTrustedCertificateBytes)
+            return std::nullopt;
+        return QStringLiteral("is %1 MiB, more than a list of trusted certificates can be (%2 MiB)")
+            .arg((info.st_size + (1 << 20) - 1) >> 20)
+            .arg(MostTrustedCertificateBytes >> 20);
+    }
+    return QStringLiteral("is %1, not a file").arg(fileKind(info.st_mode));
 }
 
 QString named(const char *variable, const QByteArray &path)
@@ -37,8 +65,8 @@ std::optional<QString> unusableEntry(const QByteArray &path)
         if (!hashName.match(entry).hasMatch())
             continue;
         const QByteArray entryPath = QFile::encodeName(directory.filePath(entry));
-        if (isThereButNoFile(entryPath))
-            return named("SSL_CERT_DIR", entryPath);
+        if (const std::optional<QString> problem = unusableFile(entryPath))
+            return named("SSL_CERT_DIR", entryPath) + QLatin1Char(' ') + *problem;
     }
     return std::nullopt;
 }
@@ -72,8 +100,10 @@ std::optional<QString> unusableDirectory(const QByteArray &path)
 {
     thread_local std::optional<DirectoryVerdict> last;
     struct stat info {};
-    if (::stat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
-        return std::nullopt;
+    if (::stat(path.constData(), &info) != 0)
+        return std::nullopt; // the library says it finds no certificate there
+    if (!S_ISDIR(info.st_mode))
+        return named("SSL_CERT_DIR", path) + QStringLiteral(" is %1, not a folder").arg(fileKind(info.st_mode));
     if (!last || !last->holdsFor(path, info)) {
         timespec now{};
         ::clock_gettime(CLOCK_REALTIME, &now);
@@ -92,8 +122,10 @@ TrustedCertificates trustedCertificatesFromEnvironment()
 
 std::optional<QString> unusableTrustedCertificates(const TrustedCertificates &trusted)
 {
-    if (!trusted.file.isEmpty() && isThereButNoFile(trusted.file))
-        return named("SSL_CERT_FILE", trusted.file);
+    if (!trusted.file.isEmpty()) {
+        if (const std::optional<QString> problem = unusableFile(trusted.file))
+            return named("SSL_CERT_FILE", trusted.file) + QLatin1Char(' ') + *problem;
+    }
     if (trusted.directory.isEmpty())
         return std::nullopt;
     return unusableDirectory(trusted.directory);

@@ -86,13 +86,17 @@ RetrievalScreen::RetrievalScreen(QWidget *parent) : QGroupBox(QStringLiteral("Re
     cmdRtrvStop->setToolTip(QStringLiteral("STOP"));
 }
 
-int RetrievalScreen::statusLineCount() const { return List3->count(); }
+int RetrievalScreen::statusLineCount() const { return List3->count() - m_notices; }
 
 void RetrievalScreen::removeStatusLine(int row) { delete List3->takeItem(row); }
 
 void RetrievalScreen::insertStatusLine(int row, const QString &text) { List3->insertItem(row, text); }
 
-void RetrievalScreen::clearStatusLines() { List3->clear(); }
+void RetrievalScreen::clearStatusLines()
+{
+    List3->clear();
+    m_notices = 0;
+}
 
 void RetrievalScreen::setProgress(int percent) { ProgressBar->setValue(percent); }
 
@@ -122,6 +126,13 @@ void RetrievalScreen::collectionBusy(const QString &directory, const QString &ho
 {
     hide();
     showMessage(window(), QMessageBox::Warning, QStringLiteral("Stormtap"), collectionBusyText(directory, holder));
+}
+
+// Below the entries' lines, where no entry's line replaces it.
+void RetrievalScreen::serverDistrusted(const QString &origin)
+{
+    List3->addItem(distrustedServerText(origin));
+    ++m_notices;
 }
 
 } // namespace stormtap

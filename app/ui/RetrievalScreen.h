@@ -48,10 +48,14 @@ public:
     void alertStart() override;
     void accessDenied() override;
     void collectionBusy(const QString &directory, const QString &holder) override;
+    void serverDistrusted(const QString &origin) override;
 
 signals:
     void newImageArrived();
     void alertStarted();
+
+private:
+    int m_notices = 0; // lines of the run's own below the entries' lines
 };
 
 } // namespace stormtap

@@ -59,6 +59,7 @@ struct NoDisplay : RetrievalDisplay {
     void alertStart() override {}
     void accessDenied() override {}
     void collectionBusy(const QString &, const QString &) override {}
+    void serverDistrusted(const QString &) override {}
 };
 
 // The real clock, except that the mandated pauses pass at once (they are not

@@ -168,7 +168,7 @@ void TestFetchParallel::sameOutcomesAsOneAfterTheOther()
     const QString lm = m_server.stats().value("lastModified").toString();
     QCOMPARE(parallel.lines[0], "KENX ... " + lm + " -  #1");
     QCOMPARE(parallel.lines[1], "KENXanb -- Repeat " + lm.right(12) + " #1");
-    QCOMPARE(parallel.lines[8], QString("KABRxn1 -- Failed not a GIF87 picture"));
+    QCOMPARE(parallel.lines[8], QString("KABRxn1 -- Failed not a picture: text/html"));
     QCOMPARE(parallel.lines[21], QString("KOKXxn3 -- Failed too short (1000 bytes)"));
     QCOMPARE(parallel.lines[24], QString("KLOT -- Failed 404"));
 

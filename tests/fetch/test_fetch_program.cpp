@@ -301,9 +301,9 @@ void TestFetchProgram::fifoOfTrustedCertificatesBlocksNothing()
     QProcess process;
     start(process, QUICK_FETCH_PROGRAM, {"--config", path}, {"SSL_CERT_FILE=" + fifo});
     QByteArray out;
-    QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).contains(" is not a regular file"), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).contains(" is a FIFO, not a file"), 20000);
     QVERIFY2(out.contains("KENX -- Failed certificate: SSL_CERT_FILE (" + QFile::encodeName(fifo) +
-                          ") is not a regular file"),
+                          ") is a FIFO, not a file"),
              out.constData());
     QCOMPARE(::kill(pid_t(process.processId()), SIGTERM), 0);
     QVERIFY(process.waitForFinished(10000));

@@ -88,6 +88,7 @@ private slots:
     void everyFailureGoesToStandardErrorOnce();
     void lineThatOnlyReadsLikeAFailureIsNone();
     void rejectedPasswordEndsTheRun();
+    void anotherServerAskingForAPasswordFailsTheRound();
     void missingImageDirectoryIsToldAndTheRunGoesOn();
     void endlessRoundsGoOnPastARunsLast();
     void roundLineNamesTheRounds_data();
@@ -247,6 +248,34 @@ void TestFetchRun::rejectedPasswordEndsTheRun()
     QVERIFY(errors[1].contains("Username / Password Invalid"));
     QVERIFY(!fetch.outLines().last().contains("Finished"));
     QVERIFY(fetch.clock.elapsed() < 2000); // no waiting for another round
+}
+
+// Only the WWW Server is sent the password: another server's 401 rejects no
+// password, so the rounds go on and the run ends as one with a failed fetch.
+void TestFetchRun::anotherServerAskingForAPasswordFailsTheRound()
+{
+    RadarServer other;
+    QVERIFY(other.start());
+    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(other.port);
+    QTemporaryDir dir, images;
+    FetchConfig settings = config(images);
+    const QString path = writeConfig(dir, settings,
+                                     "\"KENX\"\r\n\"Albany, NY     Base Reflectivity\"\r\n0\r\n\"" + origin.toLatin1() +
+                                         "/graphics/nexrad/KFFCanbv.gif\"\r\n\"Atlanta, GA    Base Velocity\"\r\n0\r\n"
+                                         "\"KABRxn1r.gif\"\r\n\"Aberdeen, SD   1-Hr Precip Total\"\r\n2\r\n");
+    FetchRig fetch;
+    FetchRun run(fetch.clock, fetch.log, path);
+    QCOMPARE(run.exec(), int(FetchLastRoundFailed));
+
+    QCOMPARE(other.requests().size(), 2); // both rounds asked it
+    QCOMPARE(m_server.requests().size(), 4);
+    const QString line = "KFFCanb -- Failed password needed: " + origin +
+                         " asks for one; the WWW Server's user name and password go only to the WWW Server";
+    const QStringList errors = fetch.errLines();
+    QCOMPARE(errors.size(), 2);
+    for (const QString &error : errors)
+        QVERIFY2(error.endsWith(line), qPrintable(error));
+    QCOMPARE(files(images.path()), (QStringList{"KABRxn11.gif", "KENX1.gif"}));
 }
 
 void TestFetchRun::missingImageDirectoryIsToldAndTheRunGoesOn()

@@ -16,6 +16,7 @@ struct RecordingDisplay : stormtap::RetrievalDisplay {
     std::function<void(int)> onProgress;
     int hidden = 0, newImageAlerts = 0, alerts = 0, accessDenials = 0;
     QStringList busyHolders; // one for every run that found its folder written by another
+    QStringList distrusted;  // servers caught sending replies nobody asked for
 
     int statusLineCount() const override { return int(lines.size()); }
     void removeStatusLine(int row) override { lines.removeAt(row); }
@@ -37,4 +38,5 @@ struct RecordingDisplay : stormtap::RetrievalDisplay {
     void alertStart() override { ++alerts; }
     void accessDenied() override { ++accessDenials; }
     void collectionBusy(const QString &, const QString &holder) override { busyHolders << holder; }
+    void serverDistrusted(const QString &origin) override { distrusted << origin; }
 };

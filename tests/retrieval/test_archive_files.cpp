@@ -29,6 +29,8 @@ private slots:
     void rotationMovesPngWithGif();
     void retentionRemovesOnlyOldFilesOfOurOwn();
     void retentionKeepsTheNewestWhateverItsAge();
+    void retentionKeepsTheLastNumberOfTheNewestSecond_data();
+    void retentionKeepsTheLastNumberOfTheNewestSecond();
 };
 
 namespace {
@@ -229,6 +231,45 @@ void TestArchiveFiles::retentionKeepsTheNewestWhateverItsAge()
     QCOMPARE(pruneArchive(directory, {"KOKX"}, 1, Now),
              (QStringList{"KOKX_20250101_000000.gif", "KOKX_20250201_000000.gif"}));
     QCOMPARE(files(directory), QStringList{"KOKX_20250301_000000.gif"});
+    QVERIFY(pruneArchive(directory, {"KOKX"}, 1, Now).isEmpty());
+}
+
+void TestArchiveFiles::retentionKeepsTheLastNumberOfTheNewestSecond_data()
+{
+    // Every picture is older than the one day kept: only the newest stays.
+    const QString x = "KOKX_20250301_000000", older = "KOKX_20250201_000000";
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("X, X-2") << QStringList{x + ".gif", x + "-2.gif"} << x + "-2.gif";
+    QTest::newRow("X, X-2, X-9") << QStringList{x + ".gif", x + "-2.gif", x + "-9.gif"} << x + "-9.gif";
+    QTest::newRow("X-9, X-10") << QStringList{x + "-9.gif", x + "-10.gif"} << x + "-10.gif";
+    QTest::newRow("X, X-2, X-9, X-10") << QStringList{x + ".gif", x + "-2.gif", x + "-9.gif", x + "-10.gif"}
+                                       << x + "-10.gif";
+    QTest::newRow("an older second's pictures go")
+        << QStringList{older + ".gif", older + "-2.gif", older + "-10.gif", x + ".gif", x + "-2.gif"} << x + "-2.gif";
+    QTest::newRow("a newer second without -N beats an older -10")
+        << QStringList{older + "-9.gif", older + "-10.gif", x + ".gif"} << x + ".gif";
+    QTest::newRow("the number counts before the format")
+        << QStringList{x + "-2.png", x + "-10.gif", x + "-9.png"} << x + "-10.gif";
+    QTest::newRow("a PNG beats a GIF of the same time and number")
+        << QStringList{x + "-2.gif", x + "-2.png", x + ".png"} << x + "-2.png";
+}
+
+// Pictures of one second are numbered in the order they were stored: the
+// newest is the one with the highest number, whatever the names' text order.
+void TestArchiveFiles::retentionKeepsTheLastNumberOfTheNewestSecond()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QString, kept);
+    QTemporaryDir dir;
+    const QString directory = directoryOf(dir);
+    for (const QString &name : names)
+        QVERIFY(writeFile(directory + name, "x"));
+    QStringList removed = names;
+    removed.removeOne(kept);
+    removed.sort();
+    QCOMPARE(pruneArchive(directory, {"KOKX"}, 1, Now), removed);
+    QCOMPARE(files(directory), QStringList{kept});
     QVERIFY(pruneArchive(directory, {"KOKX"}, 1, Now).isEmpty());
 }
 

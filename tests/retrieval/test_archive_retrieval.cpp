@@ -143,7 +143,7 @@ void TestArchiveRetrieval::formats_data()
     QTest::newRow("GIF87a with the setting") << "mode=delay&ms=0" << true << FetchOutcome::Stored << "KENX1.gif";
     QTest::newRow("truncated PNG") << "mode=png&bytes=1500" << true << FetchOutcome::Incomplete << "incomplete picture";
     QTest::newRow("HTML with the setting")
-        << "mode=nongif&bytes=3000" << true << FetchOutcome::NotAnImage << "not a GIF87 picture";
+        << "mode=nongif&bytes=3000" << true << FetchOutcome::NotAPicture << "not a picture: text/html";
 }
 
 void TestArchiveRetrieval::formats()

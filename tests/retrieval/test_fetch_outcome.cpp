@@ -60,8 +60,8 @@ void TestFetchOutcome::networkCausesHaveTheirWords_data()
         << NetworkCause::CertificateOther << "unsupported certificate purpose"
         << "certificate of radar.example.org:8080: unsupported certificate purpose";
     QTest::newRow("trusted certificates that are no file")
-        << NetworkCause::TrustedCertificatesNotAFile << "SSL_CERT_FILE (/tmp/fifo)"
-        << "certificate: SSL_CERT_FILE (/tmp/fifo) is not a regular file";
+        << NetworkCause::TrustedCertificatesNotAFile << "SSL_CERT_FILE (/tmp/fifo) is a FIFO, not a file"
+        << "certificate: SSL_CERT_FILE (/tmp/fifo) is a FIFO, not a file";
     QTest::newRow("trusted certificates unreadable") << NetworkCause::TrustedCertificatesUnreadable << ""
                                                      << "certificate: the trusted certificates cannot be read";
     QTest::newRow("cannot start") << NetworkCause::CannotStart << ""

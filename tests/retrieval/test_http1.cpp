@@ -35,6 +35,7 @@ private slots:
     void controlCharactersAreNeverSentBack();
     void reportsFailuresWithTheirStatus_data();
     void reportsFailuresWithTheirStatus();
+    void passwordAskedForWhenNoneWasSent();
     void reportsRefusedConnection();
     void stopSilencesTheRequest();
     void roundSwitchSharesOneConnection();
@@ -201,6 +202,32 @@ void TestHttp1::reportsFailuresWithTheirStatus()
     QCOMPARE(e.end.failure->kind, kind);
     QCOMPARE(failureText(*e.end.failure), words);
     QVERIFY(e.end.body.isEmpty()); // an error page or a torn body is nobody's image
+}
+
+// Another server asking for a password asks for one of its own; the WWW
+// Server asking rejects what the settings have (nothing, here) for it.
+void TestHttp1::passwordAskedForWhenNoneWasSent()
+{
+    for (const bool toWwwServer : {false, true}) {
+        HTTP1 http;
+        QSignalSpy ended(&http, &HTTP1::ended);
+        HttpRequest request;
+        request.url = QStringLiteral("http://127.0.0.1:%1/graphics/nexrad/KENX").arg(m_server.port);
+        request.toWwwServer = toWwwServer;
+        http.start(request);
+        QVERIFY(ended.wait(10000));
+        const HttpEnd end = ended[0][0].value<HttpEnd>();
+        QVERIFY(end.failure);
+        QCOMPARE(end.failure->status, 401);
+        QCOMPARE(end.failure->accessDenied(), toWwwServer);
+        if (toWwwServer)
+            continue;
+        QCOMPARE(end.failure->kind, FetchOutcome::PasswordNeeded);
+        QCOMPARE(failureText(*end.failure),
+                 QStringLiteral("password needed: http://127.0.0.1:%1 asks for one; the WWW "
+                                "Server's user name and password go only to the WWW Server")
+                     .arg(m_server.port));
+    }
 }
 
 void TestHttp1::reportsRefusedConnection()

@@ -74,6 +74,8 @@ private slots:
     void protocolMismatchesAreNamed();
     void trustedCertificatesThatAreNoFileAreRefused_data();
     void trustedCertificatesThatAreNoFileAreRefused();
+    void trustedCertificatesAreNamedForWhatTheyAre_data();
+    void trustedCertificatesAreNamedForWhatTheyAre();
     void fullAddressOnAnotherServerGetsNoPassword_data();
     void fullAddressOnAnotherServerGetsNoPassword();
     void fullAddressesWithTheSamePrefixAreRefused();
@@ -337,8 +339,61 @@ void TestHttps::trustedCertificatesThatAreNoFileAreRefused()
     Rig rig(QStringLiteral("https://127.0.0.1:%1").arg(radar.port), 80);
     runToEnd(rig.cycle);
     QCOMPARE(rig.display.lines.value(0),
-             "KENX -- Failed certificate: " + variable + " (" + fifo + ") is not a regular file");
+             "KENX -- Failed certificate: " + variable + " (" + fifo + ") is a FIFO, not a file");
     QCOMPARE(radar.requests(), QJsonArray());
+}
+
+void TestHttps::trustedCertificatesAreNamedForWhatTheyAre_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("kind"); // what the test makes: fifo, device, huge, file, folder, small
+    QTest::addColumn<QString>("said"); // empty: handed on to the TLS library
+    QTest::newRow("file: a FIFO") << "SSL_CERT_FILE" << "fifo" << "is a FIFO, not a file";
+    QTest::newRow("file: a device") << "SSL_CERT_FILE" << "device" << "is a device, not a file";
+    QTest::newRow("file: 200 MiB") << "SSL_CERT_FILE" << "huge"
+                                   << "is 200 MiB, more than a list of trusted certificates can be (4 MiB)";
+    QTest::newRow("file: a folder") << "SSL_CERT_FILE" << "folder" << "is a folder, not a file";
+    QTest::newRow("file: a small file") << "SSL_CERT_FILE" << "small" << "";
+    QTest::newRow("folder: a FIFO") << "SSL_CERT_DIR" << "fifo" << "is a FIFO, not a folder";
+    QTest::newRow("folder: a device") << "SSL_CERT_DIR" << "device" << "is a device, not a folder";
+    QTest::newRow("folder: a file") << "SSL_CERT_DIR" << "small" << "is a file, not a folder";
+    QTest::newRow("folder: 200 MiB entry") << "SSL_CERT_DIR/0a1b2c3d.0" << "huge"
+                                           << "is 200 MiB, more than a list of trusted certificates can be (4 MiB)";
+    QTest::newRow("folder: a folder") << "SSL_CERT_DIR" << "folder" << "";
+}
+
+// Each is named as what it is, so that the line says what to change.
+void TestHttps::trustedCertificatesAreNamedForWhatTheyAre()
+{
+    QFETCH(QString, variable);
+    QFETCH(QString, kind);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const bool entry = variable.contains('/');
+    QString path = entry ? dir.filePath("0a1b2c3d.0") : dir.filePath("trusted");
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "device") {
+        path = QStringLiteral("/dev/null"); // there on every Linux system
+    } else if (kind == "huge") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(qint64(200) << 20)); // sparse: nothing written
+    } else if (kind == "folder") {
+        QVERIFY(QDir(dir.path()).mkdir("trusted"));
+    } else {
+        writeFile(path, "-----BEGIN CERTIFICATE-----\n");
+    }
+    const QString named = entry ? dir.path() : path;
+    const bool inFolder = variable.startsWith("SSL_CERT_DIR");
+    const TrustedCertificates trusted{inFolder ? QByteArray() : QFile::encodeName(named),
+                                      inFolder ? QFile::encodeName(named) : QByteArray()};
+    const std::optional<QString> problem = unusableTrustedCertificates(trusted);
+    if (said.isEmpty()) {
+        QVERIFY2(!problem, qPrintable(problem.value_or(QString())));
+        return;
+    }
+    QVERIFY(problem);
+    QCOMPARE(*problem, QStringLiteral("%1 (%2) %3").arg(inFolder ? "SSL_CERT_DIR" : "SSL_CERT_FILE", path, said));
 }
 
 void TestHttps::fullAddressOnAnotherServerGetsNoPassword_data()

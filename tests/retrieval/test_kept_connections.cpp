@@ -30,6 +30,8 @@ private slots:
     void strayReplyWaitingIsNeverTaken();
     void everyEntryGetsItsOwnPicture_data();
     void everyEntryGetsItsOwnPicture();
+    void aServerCaughtSendingStraysIsNotTrustedTwice_data();
+    void aServerCaughtSendingStraysIsNotTrustedTwice();
 
 private:
     static inline const QStringList Paths = {"KENX",         "KABR",         "KFFC",
@@ -102,10 +104,11 @@ void TestKeptConnections::everyEntryGetsItsOwnPicture()
     cycle.setParallel(connections);
     QList<FetchOutcome> outcomes;
     cycle.onFetchEnded = [&](qint16, const FetchOutcome &outcome) { outcomes << outcome; };
-    // Paced, the next request waits until the stray reply has been sent.
+    // Paced, the next request waits until the stray reply has been sent, as
+    // long as there are kept connections for it to be sent on.
     clock.onBlock = [&](WaitKind kind) {
         if (kind == WaitKind::Pause && extraAfterMs > 0 && connections == 0 && !outcomes.isEmpty() &&
-            outcomes.size() < Paths.size())
+            outcomes.size() < Paths.size() && display.distrusted.isEmpty())
             if (!QTest::qWaitFor([&] { return extrasSent() >= outcomes.size(); }, 5000))
                 qWarning("the stray reply was not sent");
     };
@@ -127,6 +130,58 @@ void TestKeptConnections::everyEntryGetsItsOwnPicture()
         QCOMPARE(outcomes.size(), int(std::count_if(outcomes.begin(), outcomes.end(), [](const FetchOutcome &o) {
                      return o.kind == FetchOutcome::Stored;
                  })));
+}
+
+void TestKeptConnections::aServerCaughtSendingStraysIsNotTrustedTwice_data()
+{
+    QTest::addColumn<int>("connections"); // 0: one after the other
+    QTest::addColumn<QString>("mode");
+    // The stray is due 0.2 s after each reply; a next request that comes first
+    // gets it ahead of its own reply, in one write: the worst a client can meet.
+    for (const int connections : {0, 1, 3}) {
+        QTest::addRow("%d side by side, a copy of the last picture", connections) << connections << "stray";
+        QTest::addRow("%d side by side, a forged picture marked text/html", connections) << connections << "forged";
+    }
+}
+
+void TestKeptConnections::aServerCaughtSendingStraysIsNotTrustedTwice()
+{
+    QFETCH(int, connections);
+    QFETCH(QString, mode);
+    QCOMPARE(m_server.control("misbehave?path=*&ms=200&mode=" + mode), QByteArray("ok\n"));
+
+    QTemporaryDir images;
+    State state;
+    FakeClock clock;
+    RecordingDisplay display;
+    RetrievalCycle cycle{state, clock, display, [&] {
+                             state.settings = oneRoundSettings("127.0.0.1", m_server.port, images.path());
+                             state.EntryCount = qint16(Paths.size());
+                             for (int i = 0; i < Paths.size(); ++i)
+                                 state.Selections[i + 1] = SelectionEntry{Paths[i], QString(), 1, Paths[i]};
+                         }};
+    cycle.setParallel(connections);
+    QMap<qint16, FetchOutcome> outcomes;
+    cycle.onFetchEnded = [&](qint16 entry, const FetchOutcome &outcome) { outcomes[entry] = outcome; };
+    runToEnd(cycle);
+
+    // Every entry its own picture: the reply read in place of one was asked
+    // for again on a new connection.
+    QCOMPARE(outcomes.size(), Paths.size());
+    for (int i = 0; i < Paths.size(); ++i) {
+        QVERIFY2(outcomes.value(qint16(i + 1)).kind == FetchOutcome::Stored,
+                 qPrintable(Paths[i] + ": " + failureText(outcomes.value(qint16(i + 1)))));
+        QVERIFY2(readFile(images.filePath(filePrefix(Paths[i]) + "1.gif")) == m_server.image(Paths[i]),
+                 qPrintable(Paths[i]));
+    }
+    // Caught once, said once; from then on one connection per request.
+    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(m_server.port);
+    QCOMPARE(display.distrusted, QStringList{origin});
+    // No connection carries more than the request before the stray and the one that caught it.
+    QHash<qint64, int> requestsOn;
+    for (const QJsonValue &request : m_server.requests())
+        ++requestsOn[request.toObject().value("connection").toInteger()];
+    QCOMPARE(*std::max_element(requestsOn.begin(), requestsOn.end()), 2);
 }
 
 QTEST_GUILESS_MAIN(TestKeptConnections)

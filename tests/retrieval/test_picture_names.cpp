@@ -17,6 +17,8 @@ private slots:
     void wholePictures();
     void archiveNameTimes_data();
     void archiveNameTimes();
+    void archiveNumbersReadBack_data();
+    void archiveNumbersReadBack();
     void fullAddressPrefixes_data();
     void fullAddressPrefixes();
     void lastModifiedTimes_data();
@@ -136,6 +138,29 @@ void TestPictureNames::archiveNameTimes()
         QCOMPARE(read.timeSpec(), Qt::UTC);
         QCOMPARE(read.toString(Qt::ISODate), time);
     }
+}
+
+void TestPictureNames::archiveNumbersReadBack_data()
+{
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("extension");
+    QTest::newRow("the name itself") << 1 << ".gif";
+    QTest::newRow("-2") << 2 << ".gif";
+    QTest::newRow("-9") << 9 << ".png";
+    QTest::newRow("-10, two digits") << 10 << ".gif";
+    QTest::newRow("-99, the last made") << 99 << ".png";
+}
+
+void TestPictureNames::archiveNumbersReadBack()
+{
+    QFETCH(int, number);
+    QFETCH(QString, extension);
+    const QString name =
+        numberedArchiveName(archiveName("KENXanb", "Sun, 13 Dec 2026 01:08:12 GMT", extension), number);
+    const ArchiveNameReading reading = readArchiveName("KENXanb", name);
+    QVERIFY2(reading.ok(), qPrintable(name));
+    QCOMPARE(reading.time, QDateTime(QDate(2026, 12, 13), QTime(1, 8, 12), Qt::UTC));
+    QCOMPARE(reading.number, number);
 }
 
 void TestPictureNames::fullAddressPrefixes_data()

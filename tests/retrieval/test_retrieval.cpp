@@ -84,6 +84,7 @@ private slots:
     void fullDownloadStoresEveryImage();
     void notModifiedRepeatsAndLinesAreReplaced();
     void rejectedPasswordEndsTheRound();
+    void anotherServerAskingForAPasswordFailsOnlyItsEntry();
     void failuresKeepTheEntry_data();
     void failuresKeepTheEntry();
     void deadlineStopsTheTransfer_data();
@@ -210,6 +211,30 @@ void TestRetrieval::rejectedPasswordEndsTheRound()
     QCOMPARE(rig.files(), (QStringList{"KABRxn11.gif", "KENX1.gif", "KENXanb1.gif"}));
 }
 
+// The WWW Server's password goes to no other server: a 401 from one that was
+// sent none is that entry's failure, and the round goes on.
+void TestRetrieval::anotherServerAskingForAPasswordFailsOnlyItsEntry()
+{
+    RadarServer other;
+    QVERIFY(other.start());
+    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(other.port);
+    Rig rig(m_server.port);
+    rig.paths = {"KENX", origin + "/graphics/nexrad/KFFCanbv.gif", "KABRxn1r.gif"};
+    rig.run();
+
+    QCOMPARE(rig.kinds(),
+             (QList<FetchOutcome::Kind>{FetchOutcome::Stored, FetchOutcome::PasswordNeeded, FetchOutcome::Stored}));
+    QCOMPARE(rig.display.accessDenials, 0);
+    QCOMPARE(rig.display.lines.value(1), "KFFCanb -- Failed password needed: " + origin +
+                                             " asks for one; the WWW Server's user name and password go only to "
+                                             "the WWW Server");
+    QCOMPARE(rig.files(), (QStringList{"KABRxn11.gif", "KENX1.gif"}));
+    const QJsonArray asked = other.requests();
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(asked[0].toObject().value("status").toInt(), 401);
+    QVERIFY(asked[0].toObject().value("Authorization").isNull());
+}
+
 void TestRetrieval::failuresKeepTheEntry_data()
 {
     QTest::addColumn<QString>("path");
@@ -331,7 +356,8 @@ void TestRetrieval::bodiesAreJudged_data()
                                "PNG\" stores it)"
                             << 0 << false;
     QTest::newRow("HTML page with status 200")
-        << "mode=nongif&bytes=5000" << FetchOutcome::NotAnImage << "KENX -- Failed not a GIF87 picture" << 0 << false;
+        << "mode=nongif&bytes=5000" << FetchOutcome::NotAPicture << "KENX -- Failed not a picture: text/html" << 0
+        << false;
     QTest::newRow("compressed") << "mode=gzip" << FetchOutcome::Compressed << "KENX -- Failed compressed reply" << 0 << false;
     QTest::newRow("closed early without Content-Length")
         << "mode=nocontentlength&bytes=1500" << FetchOutcome::Incomplete << "KENX -- Failed incomplete picture" << 0

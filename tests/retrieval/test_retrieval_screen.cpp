@@ -48,6 +48,7 @@ private slots:
     void retrieveRunsTheRoundsAndRefusesConfigure();
     void stopHidesTheScreenAndStoresNothing();
     void rejectedPasswordIsShown();
+    void anotherServerAskingForAPasswordOpensNoBox();
     void brokenFileIsReportedOnce();
     void firstRunConfigureAddSaveRetrieve();
     void imageDirectoryRelativeOrEmpty_data();
@@ -178,6 +179,28 @@ void TestRetrievalScreen::rejectedPasswordIsShown()
     QCOMPARE(lines(list3()), QStringList{"KENX -- Failed 401"});
     QCOMPARE(m_server.requests().size(), 2); // the rest of each round is skipped
     QVERIFY(images().isEmpty());
+}
+
+// A full address on another server is sent no password: its 401 is that
+// entry's line, not the "Access Denied" box, and the round goes on.
+void TestRetrievalScreen::anotherServerAskingForAPasswordOpensNoBox()
+{
+    RadarServer other;
+    QVERIFY(other.start());
+    const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(other.port);
+    const QByteArray directory = (m_images.path() + "/").toLocal8Bit();
+    m_fixture->writeFile("GLAVEN.CFG", serverSettings(m_server.port, "secret", "1", directory) + "\"" +
+                                           origin.toLatin1() + "/graphics/nexrad/KFFCanbv.gif\"\r\n" +
+                                           "\"Atlanta, GA    Base Velocity\"\r\n0\r\n" + AlbanyReflectivity);
+    retrieve();
+
+    QCOMPARE(m_fixture->messages.size(), size_t(0));
+    const QStringList shown = lines(list3());
+    QCOMPARE(shown.size(), 2);
+    QVERIFY2(shown.contains("KFFCanb -- Failed password needed: " + origin +
+                            " asks for one; the WWW Server's user name and password go only to the WWW Server"),
+             qPrintable(shown.join('\n')));
+    QCOMPARE(images(), QStringList{"KENX1.gif"}); // the round went on
 }
 
 // Retrieve reads GLAVEN.CFG for the fields and again for the run; a broken

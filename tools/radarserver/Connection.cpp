@@ -173,6 +173,11 @@ void Connection::sendHeaders()
     }
     m_state = State::Sending;
     QByteArray head = interimHead(m_reply.interimStatus);
+    if (m_extraAhead && !m_extra.isEmpty()) {
+        m_extraTimer.stop();
+        head.prepend(std::exchange(m_extra, QByteArray()));
+        emit extraSent();
+    }
     head += "HTTP/1.1 " + QByteArray::number(m_reply.status) + ' ' + reasonPhrase(m_reply.status) + "\r\n";
     for (const auto &[name, value] : m_reply.headers)
         head += name + ": " + value + "\r\n";
@@ -238,6 +243,7 @@ void Connection::finishReply()
         sendExtra(); // it was due while this reply was sent
     if (m_reply.extraAfterMs >= 0) {
         m_extra = m_reply.extraReply;
+        m_extraAhead = m_reply.extraAheadOfNext;
         if (m_reply.extraAfterMs == 0)
             sendExtra();
         else

@@ -51,4 +51,5 @@ private:
     QTimer m_timer;
     QTimer m_extraTimer;
     QByteArray m_extra; // the unrequested reply still to send
+    bool m_extraAhead = false; // it goes ahead of the next reply, when one comes first
 };

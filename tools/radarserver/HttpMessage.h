@@ -44,6 +44,9 @@ struct HttpReply {
     // A whole reply nobody asked for, sent `extraAfterMs` after this one (-1: none).
     QByteArray extraReply;
     int extraAfterMs = -1;
+    // The reply nobody asked for goes ahead of the next one when that is asked
+    // for first: one write, so the client reads both together.
+    bool extraAheadOfNext = false;
 
     void addHeader(const QByteArray &name, const QByteArray &value) { headers.append({name, value}); }
     qint64 bodyLength() const { return streamedLength >= 0 ? streamedLength : body.size(); }

@@ -37,9 +37,10 @@ HttpReply gifReply(const QByteArray &body, const QByteArray &lastModified)
 }
 
 // A picture's whole 200 reply as it goes over the wire.
-QByteArray serialisedPicture(const QByteArray &body, const QByteArray &lastModified)
+QByteArray serialisedPicture(const QByteArray &body, const QByteArray &lastModified,
+                             const QByteArray &type = "image/gif")
 {
-    return "HTTP/1.1 200 OK\r\nContent-Type: image/gif\r\nLast-Modified: " + lastModified +
+    return "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nLast-Modified: " + lastModified +
            "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
 }
 
@@ -209,7 +210,8 @@ HttpReply HttpServer::serveImage(const HttpRequest &request, const QString &path
     if (m)
         *mode = Misbehaviour::modeName(m->mode);
     if (m && m->mode != Misbehaviour::Mode::Delay && m->mode != Misbehaviour::Mode::Drop &&
-        m->mode != Misbehaviour::Mode::Interim && m->mode != Misbehaviour::Mode::Extra)
+        m->mode != Misbehaviour::Mode::Interim && m->mode != Misbehaviour::Mode::Extra &&
+        m->mode != Misbehaviour::Mode::Stray && m->mode != Misbehaviour::Mode::Forged)
         return misbehave(*m, path);
 
     const QByteArray lastModified = m_store->lastModified();
@@ -221,9 +223,14 @@ HttpReply HttpServer::serveImage(const HttpRequest &request, const QString &path
         reply = gifReply(m_store->image(path), lastModified);
     }
     // Delay, drop, interim and extra spoil whatever the normal reply is, 304 included.
-    if (m && m->mode == Misbehaviour::Mode::Extra) {
+    if (m && (m->mode == Misbehaviour::Mode::Extra || m->mode == Misbehaviour::Mode::Stray)) {
         reply.extraReply = serialisedPicture(m_store->image(path), lastModified);
         reply.extraAfterMs = m->ms;
+        reply.extraAheadOfNext = m->mode == Misbehaviour::Mode::Stray;
+    } else if (m && m->mode == Misbehaviour::Mode::Forged) {
+        reply.extraReply = serialisedPicture(gifOfSize(1000), "Fri, 01 Jan 1999 00:00:00 GMT", "text/html");
+        reply.extraAfterMs = m->ms;
+        reply.extraAheadOfNext = true;
     } else if (m && m->mode == Misbehaviour::Mode::Interim) {
         reply.interimStatus = m->code < 200 ? m->code : 103;
     } else if (m && m->mode == Misbehaviour::Mode::Delay) {
@@ -320,7 +327,9 @@ HttpReply HttpServer::misbehave(const Misbehaviour &m, const QString &path)
     case Mode::Delay:
     case Mode::Drop:
     case Mode::Interim:
-    case Mode::Extra: break;
+    case Mode::Extra:
+    case Mode::Stray:
+    case Mode::Forged: break;
     }
     return textReply(500, "unhandled misbehaviour\n");
 }

@@ -28,6 +28,8 @@ const ModeName ModeNames[] = {
     {Misbehaviour::Mode::Interim, "interim"},
     {Misbehaviour::Mode::LongHeader, "longheader"},
     {Misbehaviour::Mode::Extra, "extra"},
+    {Misbehaviour::Mode::Stray, "stray"},
+    {Misbehaviour::Mode::Forged, "forged"},
 };
 
 bool parseNumber(const QString &text, qint64 min, qint64 max, qint64 *value)

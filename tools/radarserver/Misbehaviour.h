@@ -30,6 +30,8 @@ struct Misbehaviour {
         Interim,         // an interim reply of status `code` (100 to 199, else 103) before the normal one
         LongHeader,      // the picture with `chunks` extra header lines (default 10) of `bytes` in all (default 200000)
         Extra,           // the normal reply, then `ms` later a second, unrequested copy of the picture's reply
+        Stray,           // as extra, but a request that comes before the copy is due gets the copy first
+        Forged,          // as stray, with another picture as the copy, marked text/html and 1999
     };
     enum class DropPoint { Request, Headers, Body };
 
