@@ -10,6 +10,9 @@
 
 #include <QDir>
 
+#include <cstdio>
+#include <unistd.h>
+
 namespace stormtap {
 
 FetchRun::FetchRun(Clock &clock, FetchLog &log, const QString &configPath)
@@ -95,7 +98,19 @@ int FetchRun::exec()
     }
 
     // Stopped or not, the record follows only what is durable.
-    picturesDurable(m_cycle.flushNow());
+    if (m_stoppedBy.isEmpty()) {
+        picturesDurable(m_cycle.flushNow());
+    } else if (const std::optional<QString> problem = m_cycle.flushWithin(StopFlushLimit)) {
+        picturesDurable(*problem);
+    } else {
+        // A disk that takes this long would outlast the stop's grace: the
+        // record stays as the last sync left it, naming only what is durable.
+        m_log.failure(QStringLiteral("Warning: stopped while the last pictures were still being synced; the record "
+                                     "names only the pictures made durable before, and the next run fetches the "
+                                     "others again."));
+        m_log.info(QStringLiteral("Stopped by ") + m_stoppedBy);
+        endWhileSyncing(m_exitStatus);
+    }
     if (m_exitStatus != FetchDone)
         return m_exitStatus;
     if (!m_stoppedBy.isEmpty()) {
@@ -105,6 +120,15 @@ int FetchRun::exec()
     m_log.info(m_state.RoundNumber == 1 ? QStringLiteral("Finished after 1 round")
                                         : QStringLiteral("Finished after %1 rounds").arg(m_state.RoundNumber));
     return m_lastRoundFailed ? FetchLastRoundFailed : FetchDone;
+}
+
+// The sync under way cannot be cut short, and nothing may wait for it: the
+// process ends here, its output written out, the folder's lock going with it.
+void FetchRun::endWhileSyncing(int status)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(status);
 }
 
 void FetchRun::cycleFinished()

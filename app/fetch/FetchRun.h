@@ -10,6 +10,8 @@
 #include <QEventLoop>
 #include <QString>
 
+#include <chrono>
+
 #include <optional>
 
 namespace stormtap {
@@ -33,6 +35,9 @@ public:
     // Sequence numbers start at 1, as the window's "Start With" field does, when
     // no earlier run is recorded (ResumeKeeper).
     static constexpr qint16 StartWith = 1;
+    // How long a stop waits for the last pictures' sync: well inside the
+    // stop's grace (StopSignals), so that it ends with its own words.
+    static constexpr std::chrono::milliseconds StopFlushLimit{400};
 
     FetchRun(Clock &clock, FetchLog &log, const QString &configPath);
 
@@ -66,6 +71,7 @@ private:
     bool goesOn() const;
     bool isLastRound() const;
     void cycleFinished();
+    [[noreturn]] static void endWhileSyncing(int status);
     void nextRun();
     void fetchEnded(const FetchOutcome &outcome);
     void roundEnded();

@@ -133,6 +133,18 @@ bool CurlSession::bytesWaiting(curl_socket_t socket)
     return !(peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)); // bytes, the end, or an error
 }
 
+bool CurlSession::bytesWaitingAfter(CURL *easy) const
+{
+    for (const auto &[socket, user] : m_lastUsers) {
+        // Still watched: libcurl handed the connection straight on to a waiting request.
+        if (user != easy || !m_kept.count(socket))
+            continue;
+        char byte = 0;
+        return ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+    }
+    return false;
+}
+
 CurlSession::KeptCheck CurlSession::checkKeptConnections()
 {
     KeptCheck check;
@@ -190,6 +202,7 @@ void CurlSession::socketClosed(curl_socket_t socket)
     // Its number may come back for another socket: nothing may watch it then.
     m_sockets.erase(socket);
     m_socketOrigins.erase(socket);
+    m_lastUsers.erase(socket);
     for (auto *watches : {&m_watches, &m_kept}) {
         const auto found = watches->find(socket);
         if (found != watches->end()) {
@@ -243,6 +256,8 @@ void CurlSession::watch(CURL *easy, curl_socket_t socket, int what)
     }
     Watch &w = found->second;
     w.easy = easy;
+    if (m_sockets.count(socket))
+        m_lastUsers[socket] = easy;
     if (const auto origin = m_transferOrigins.find(easy); origin != m_transferOrigins.end())
         m_socketOrigins[socket] = origin->second;
     setWatching(w.read, socket, QSocketNotifier::Read, what == CURL_POLL_IN || what == CURL_POLL_INOUT);

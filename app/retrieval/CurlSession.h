@@ -61,6 +61,9 @@ public:
     KeptCheck checkKeptConnections();
     // True when bytes wait on `socket` (or it has ended) before anyone asked.
     static bool bytesWaiting(curl_socket_t socket);
+    // After `easy`'s transfer: true when bytes (a reply, not the end) already
+    // wait on its connection, kept for a next request and not yet taken up by one.
+    bool bytesWaitingAfter(CURL *easy) const;
 
     // Servers caught sending a reply nobody asked for, by origin: each later
     // request to one goes on a new connection of its own, closed after its reply.
@@ -116,6 +119,7 @@ private:
     std::unordered_set<curl_socket_t> m_sockets; // every socket curl has open
     std::unordered_map<CURL *, QString> m_transferOrigins;       // where each added transfer goes
     std::unordered_map<curl_socket_t, QString> m_socketOrigins; // the server each connection belongs to
+    std::unordered_map<curl_socket_t, CURL *> m_lastUsers;      // the transfer that used each connection last
     QStringList m_distrusted;                                    // few: a list is quickest
 };
 

@@ -218,6 +218,9 @@ void HTTP1::setUp()
     curl_easy_setopt(m_easy, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &HTTP1::writeCallback);
     curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_DEBUGFUNCTION, &HTTP1::debugCallback);
+    curl_easy_setopt(m_easy, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_VERBOSE, 1L);
     m_session.trackSockets(m_easy);
     // Certificates are always verified.
     curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -317,8 +320,7 @@ void HTTP1::resetReply()
     m_announced = -1;
     releaseBody();
     m_headersEnded = false;
-    m_closeAsked = false;
-    m_chunked = false;
+    m_excessRead = false;
     m_notAPicture.clear();
     m_failureBodyBytes = 0;
     m_headerBytes = 0;
@@ -327,20 +329,22 @@ void HTTP1::resetReply()
 }
 
 // A reply on a connection kept for more is followed by nothing until the next
-// request. Bytes already waiting, or the connection closed as libcurl found
-// more than the reply, mean a reply nobody asked for: this one, or the next.
+// request. More bytes read with it (libcurl then closes the connection), or
+// bytes already waiting behind it, mean a reply nobody asked for: this one, or
+// the next. A connection another request has taken up since tells nothing.
 bool HTTP1::replyFollowedByMore() const
 {
-    if (!m_keptForMore)
-        return false;
-    curl_socket_t socket = CURL_SOCKET_BAD;
-    if (curl_easy_getinfo(m_easy, CURLINFO_ACTIVESOCKET, &socket) == CURLE_OK && socket != CURL_SOCKET_BAD)
-        return CurlSession::bytesWaiting(socket);
-    // Closed: as the reply asked, by a body that ends with the connection, or for what followed it.
-    long version = 0;
-    curl_easy_getinfo(m_easy, CURLINFO_HTTP_VERSION, &version);
-    const bool endsByClosing = m_announced < 0 && !m_chunked && m_status != 304 && m_status != 204;
-    return !m_closeAsked && !endsByClosing && version != CURL_HTTP_VERSION_1_0;
+    return m_keptForMore && (m_excessRead || m_session.bytesWaitingAfter(m_easy));
+}
+
+// libcurl's account of what it does: the one place that tells that it read
+// more than this reply.
+int HTTP1::debugCallback(CURL *, curl_infotype type, char *data, size_t size, void *self)
+{
+    static constexpr char Excess[] = "Excess found";
+    if (type == CURLINFO_TEXT && size >= sizeof Excess - 1 && std::memcmp(data, Excess, sizeof Excess - 1) == 0)
+        static_cast<HTTP1 *>(self)->m_excessRead = true;
+    return 0;
 }
 
 // The server sent a reply nobody asked for around this one. On a connection
@@ -514,13 +518,6 @@ bool HTTP1::headersEnded()
     }
     m_status = int(code);
     m_headersEnded = true;
-    for (const auto &pair : std::as_const(m_headers)) {
-        const QByteArray name = pair.first.toLower();
-        if (name == "connection")
-            m_closeAsked = m_closeAsked || pair.second.toLower().contains("close");
-        else if (name == "transfer-encoding")
-            m_chunked = m_chunked || pair.second.toLower().contains("chunked");
-    }
     if (!isSuccess(m_status))
         return true;
     for (const auto &pair : std::as_const(m_headers)) {

@@ -81,6 +81,7 @@ private:
     FetchOutcome networkFailure(CURLcode result) const;
     FetchOutcome statusOutcome() const;
     static size_t headerCallback(char *data, size_t size, size_t count, void *self);
+    static int debugCallback(CURL *, curl_infotype type, char *data, size_t size, void *self);
     static size_t writeCallback(char *data, size_t size, size_t count, void *self);
     bool makeRoom(qint64 bytes);
     void releaseBody();
@@ -106,8 +107,7 @@ private:
     QByteArray m_body;
     qint64 m_bodyHeld = 0; // what m_body holds of the session's budget
     bool m_headersEnded = false;
-    bool m_closeAsked = false;  // "Connection: close"
-    bool m_chunked = false;
+    bool m_excessRead = false; // libcurl read more than the reply
     QString m_notAPicture;      // the Content-Type of a reply that says it is no picture
     qint64 m_failureBodyBytes = 0;
     qint64 m_headerBytes = 0;

@@ -54,6 +54,12 @@ void PictureFlusher::waitForWorker()
     m_workerWake.wait(lock, [this] { return !m_flushAsked && !m_flushing; });
 }
 
+bool PictureFlusher::waitForWorkerUntil(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> lock(m_workerLock);
+    return m_workerWake.wait_until(lock, deadline, [this] { return !m_flushAsked && !m_flushing; });
+}
+
 std::optional<PictureFlusher::Outcome> PictureFlusher::takeOutcome()
 {
     std::lock_guard<std::mutex> guard(m_workerLock);
@@ -146,16 +152,53 @@ void PictureFlusher::flushEnded()
         pictureStored();
 }
 
+// A flush that ended unheard is told here: its follow-up, and its problem
+// with the last flush's.
+void PictureFlusher::tellUnheard(const std::optional<Outcome> &unheard)
+{
+    if (!unheard)
+        return;
+    if (const auto done = std::exchange(m_followUpDone, nullptr))
+        done(unheard->followUpProblem);
+}
+
+std::optional<QString> PictureFlusher::flushWithin(std::chrono::milliseconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    if (!waitForWorkerUntil(deadline))
+        return std::nullopt;
+    const std::optional<Outcome> unheard = takeOutcome();
+    tellUnheard(unheard);
+    m_running = false;
+    m_due.stop();
+    m_wanted = false;
+    FollowUp followUp = prepareFollowUp();
+    if (m_pictures.empty() && !followUp.work)
+        return unheard ? unheard->problem : QString();
+    if (!m_worker.joinable())
+        m_worker = std::thread([this] { work(); });
+    m_followUpDone = followUp.work ? std::move(followUp.done) : nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_workerLock);
+        m_flushAsked = true;
+        m_followUpWork = std::move(followUp.work);
+    }
+    m_workerWake.notify_all();
+    if (!waitForWorkerUntil(deadline))
+        return std::nullopt;
+    const std::optional<Outcome> last = takeOutcome();
+    tellUnheard(last);
+    QString problem = last ? last->problem : QString();
+    if (problem.isEmpty() && unheard)
+        problem = unheard->problem;
+    return problem;
+}
+
 QString PictureFlusher::flushNow()
 {
     waitForWorker();
-    // A flush that ended unheard is told here: its follow-up, and its problem
-    // with the last flush's.
     const std::optional<Outcome> unheard = takeOutcome();
-    if (unheard) {
-        if (const auto done = std::exchange(m_followUpDone, nullptr))
-            done(unheard->followUpProblem);
-    }
+    tellUnheard(unheard);
     m_running = false;
     m_due.stop();
     m_wanted = false;

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -54,6 +55,10 @@ public:
     // The same, at once and in the calling thread, after a flush under way:
     // for the end of a process, when no event loop runs any more.
     QString flushNow();
+    // The same on the worker, waited for at most `limit`: for a stop that must
+    // end soon. None when the flushes did not end in time; the worker then
+    // still syncs, and the process must end without waiting for it.
+    std::optional<QString> flushWithin(std::chrono::milliseconds limit);
 
 signals:
     // After every flush, with why it failed (empty when all is durable).
@@ -71,6 +76,8 @@ private:
     void flushEnded();
     void work();
     void waitForWorker();
+    bool waitForWorkerUntil(std::chrono::steady_clock::time_point deadline);
+    void tellUnheard(const std::optional<Outcome> &unheard);
     std::optional<Outcome> takeOutcome();
     FollowUp prepareFollowUp();
 

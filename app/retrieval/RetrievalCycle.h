@@ -89,6 +89,7 @@ public:
     // Makes every picture stored so far durable at once, in the calling thread:
     // for the end of a process, once the event loop is left.
     QString flushNow() { return m_flusher.flushNow(); }
+    std::optional<QString> flushWithin(std::chrono::milliseconds limit) { return m_flusher.flushWithin(limit); }
 
 signals:
     void finished();

@@ -17,6 +17,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <csignal>
 #include <functional>
 
 class TestFetchKills : public QObject {
@@ -36,6 +37,8 @@ private slots:
     void picturesAreSyncedBeforeTheRecordAndTheSummary();
     void killBeforeTheFlushLosesNoStoredPicture_data() { picturesAreSyncedBeforeTheRecordAndTheSummary_data(); }
     void killBeforeTheFlushLosesNoStoredPicture();
+    void stopDuringASlowSyncEndsWithTheRecordOfWhatIsDurable_data() { picturesAreSyncedBeforeTheRecordAndTheSummary_data(); }
+    void stopDuringASlowSyncEndsWithTheRecordOfWhatIsDurable();
 
 private:
     struct Ended {
@@ -362,4 +365,50 @@ void TestFetchKills::killBeforeTheFlushLosesNoStoredPicture()
 }
 
 QTEST_GUILESS_MAIN(TestFetchKills)
+// SIGTERM while the disk takes far longer than the stop's grace to sync: the
+// program ends by itself, with its own last lines, and its record names no
+// picture the sync had not finished; the next run stores the rest once.
+void TestFetchKills::stopDuringASlowSyncEndsWithTheRecordOfWhatIsDurable()
+{
+    QFETCH(QStringList, mode);
+    QTemporaryDir dir, images, stateHome;
+    QVERIFY(!m_server.control("advance?seconds=60").isEmpty());
+    const QString config = writeThreeEntries(dir, images);
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "JOURNAL_STREAM"})
+        environment.remove(name);
+    environment.insert("XDG_STATE_HOME", stateHome.path());
+    environment.insert("STORMTAP_DIE_IN", images.path() + "/");
+    environment.insert("STORMTAP_SLOW_SYNC_MS", "60000"); // longer than the test's own patience
+    process.setProcessEnvironment(environment);
+    process.start(FAULTY_FETCH_PROGRAM, mode + QStringList{"--config", config});
+    QByteArray out;
+    QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).contains("KABRxn1 ... "), 20000);
+    QCOMPARE(::kill(pid_t(process.processId()), SIGTERM), 0);
+    QVERIFY(process.waitForFinished(20000));
+    out += process.readAllStandardOutput();
+    // Ended by itself (the grace's own kill would end it by the signal).
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY2(out.contains("Warning: stopped while the last pictures were still being synced") &&
+                 out.contains("Stopped by SIGTERM"),
+             out.constData());
+    // No sync ended: the record, if any, names no picture.
+    const QStringList records = QDir(stateHome.filePath("stormtap")).entryList(QDir::Files);
+    for (const QString &record : records) {
+        const QJsonArray entries =
+            QJsonDocument::fromJson(readFile(stateHome.filePath("stormtap/" + record))).object().value("entries").toArray();
+        for (const QJsonValue entry : entries)
+            QVERIFY2(entry.toObject().value("lastModified").toString().isEmpty(), qPrintable(record));
+    }
+    // The next run stores each picture once, in the names the stopped run gave them.
+    const Ended next = runWatched(FAULTY_FETCH_PROGRAM, mode + QStringList{"--config", config}, 0, QString(), false,
+                                  stateHome.path());
+    QCOMPARE(next.exitCode, 0);
+    QStringList names = QDir(images.path()).entryList(QDir::Files);
+    names.sort();
+    QCOMPARE(names, (QStringList{"KABRxn11.gif", "KENX1.gif", "KENXanb1.gif"}));
+}
+
 #include "test_fetch_kills.moc"

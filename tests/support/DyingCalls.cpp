@@ -4,6 +4,9 @@
 //
 //   STORMTAP_DIE_IN=<directory ending in />  STORMTAP_DIE_BEFORE=<N, 0: never>
 //
+// With STORMTAP_SLOW_SYNC_MS=<ms> each syncfs of the directory (the
+// pictures' sync) takes that much longer, as on a slow disk.
+//
 // With STORMTAP_PRINT_CALLS=1 each such call is printed first, one line each,
 // so a test sees the order of renames and syncs too; a synced file of up to
 // 4 KiB is printed with it, on the same line after a tab, its line breaks
@@ -17,6 +20,7 @@
 #include <limits.h>
 #include <string>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -29,11 +33,14 @@ struct Watch {
         if (const char *number = std::getenv("STORMTAP_DIE_BEFORE"))
             dieBefore = std::atol(number);
         print = std::getenv("STORMTAP_PRINT_CALLS") != nullptr;
+        if (const char *slow = std::getenv("STORMTAP_SLOW_SYNC_MS"))
+            slowSyncMs = std::atol(slow);
     }
 
     std::string directory;
     long dieBefore = 0;
     bool print = false;
+    long slowSyncMs = 0;
     std::atomic<long> calls{0}; // the flushing thread's calls count too
 };
 
@@ -101,6 +108,15 @@ std::string contentOf(int fd)
     return "\t" + line;
 }
 
+// The watched directory itself.
+bool isDirectory(int fd)
+{
+    char target[PATH_MAX] = {};
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+    return length > 0 && !watch().directory.empty() && std::string(target, size_t(length)) + "/" == watch().directory;
+}
+
 void reachedSync(const char *call, int fd)
 {
     char target[PATH_MAX] = {};
@@ -125,6 +141,10 @@ int fsync(int fd)
 int syncfs(int fd)
 {
     reachedSync("syncfs", fd);
+    if (watch().slowSyncMs > 0 && isDirectory(fd)) {
+        const timespec pause{watch().slowSyncMs / 1000, (watch().slowSyncMs % 1000) * 1000000};
+        nanosleep(&pause, nullptr);
+    }
     return int(syscall(SYS_syncfs, fd));
 }
 
