@@ -82,9 +82,9 @@ int runFetchProgram(Clock &clock)
                        "SIGINT and SIGTERM stop it like STOP.\n"
                        "Exit status: 0 when the last round is over or it was stopped, 2 when GLAVEN.CFG cannot be "
                        "used, 3 when the WWW Server rejects the user name and password, 4 when the last round is "
-                       "over but at least one of its fetches failed (another server than the WWW Server asking for a password "
-                       "among them), 5 when another stormtap-fetch or Stormtap's window is "
-                       "already storing pictures in the same image directory (1 for a wrong command line)."));
+                       "over but at least one of its fetches failed (another server than the WWW Server asking "
+                       "for a password among them), 5 when another stormtap-fetch or Stormtap's window is already "
+                       "storing pictures in the same image directory (1 for a wrong command line)."));
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption configOption(

@@ -1,5 +1,7 @@
 #include "SafeWrite.h"
 
+#include "SystemReason.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -13,8 +15,6 @@
 namespace stormtap {
 
 namespace {
-
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QString replace(const QString &path, const std::function<bool(QIODevice &)> &write,
                 std::optional<QFileDevice::Permissions> permissions)

@@ -1,5 +1,7 @@
 #include "UserFile.h"
 
+#include "SystemReason.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -11,8 +13,6 @@
 namespace stormtap {
 
 namespace {
-
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QString sizeText(qint64 bytes)
 {

@@ -5,6 +5,7 @@
 #include "PictureSync.h"
 #include "PictureNames.h"
 #include "files/SafeWrite.h"
+#include "files/SystemReason.h"
 
 #include <QFile>
 
@@ -18,8 +19,6 @@
 namespace stormtap {
 
 namespace {
-
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
 

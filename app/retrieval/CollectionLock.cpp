@@ -1,5 +1,8 @@
 #include "CollectionLock.h"
 
+#include "files/SystemReason.h"
+#include "files/UserFile.h"
+
 #include <QFile>
 
 #include <cctype>
@@ -15,31 +18,11 @@ namespace stormtap {
 
 namespace {
 
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
-
-// A file of the system's, read whole when small: /proc files have no size to stat.
-QByteArray readSmallSystemFile(const QByteArray &path)
-{
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return {};
-    QByteArray bytes;
-    char buffer[4096];
-    ssize_t got;
-    while (bytes.size() < 1024 * 1024 &&
-           ((got = ::read(fd, buffer, sizeof buffer)) > 0 || (got < 0 && errno == EINTR))) {
-        if (got > 0)
-            bytes.append(buffer, got);
-    }
-    ::close(fd);
-    return bytes;
-}
-
 // The process's own name as the system keeps it, letters and digits and a few
 // marks only: any process may name itself anything.
 QString processName(const QByteArray &pid)
 {
-    const QByteArray comm = readSmallSystemFile("/proc/" + pid + "/comm").trimmed();
+    const QByteArray comm = readUserFile(QStringLiteral("/proc/%1/comm").arg(QLatin1String(pid))).bytes.trimmed();
     QString name;
     for (const char c : comm) {
         if (std::isalnum(static_cast<unsigned char>(c)) || std::strchr("-_.+", c))
@@ -56,7 +39,7 @@ QString flockHolder(unsigned long long device, unsigned long long inode)
     const QByteArray where = QByteArray::number(major(device), 16).rightJustified(2, '0') + ':' +
                              QByteArray::number(minor(device), 16).rightJustified(2, '0') + ':' +
                              QByteArray::number(inode);
-    for (const QByteArray &line : readSmallSystemFile("/proc/locks").split('\n')) {
+    for (const QByteArray &line : readUserFile(QStringLiteral("/proc/locks")).bytes.split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
         if (fields.size() < 6 || fields[1] != "FLOCK" || fields[4].toLongLong() <= 0 || fields[5] != where)
             continue;

@@ -28,6 +28,17 @@ void retire(QSocketNotifier *&notifier)
     notifier = nullptr;
 }
 
+// What waits on a socket nobody reads from now.
+enum class Waiting { Nothing, Bytes, EndOrError };
+Waiting waitingOn(curl_socket_t socket)
+{
+    char byte = 0;
+    const ssize_t peeked = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (peeked > 0)
+        return Waiting::Bytes;
+    return peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? Waiting::Nothing : Waiting::EndOrError;
+}
+
 struct InCurl {
     explicit InCurl(bool &flag) : flag(flag), was(flag) { flag = true; }
     ~InCurl() { flag = was; }
@@ -126,21 +137,12 @@ void CurlSession::trackSockets(CURL *easy)
     curl_easy_setopt(easy, CURLOPT_CLOSESOCKETDATA, this);
 }
 
-bool CurlSession::bytesWaiting(curl_socket_t socket)
-{
-    char byte = 0;
-    const ssize_t peeked = ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
-    return !(peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)); // bytes, the end, or an error
-}
-
 bool CurlSession::bytesWaitingAfter(CURL *easy) const
 {
-    for (const auto &[socket, user] : m_lastUsers) {
-        // Still watched: libcurl handed the connection straight on to a waiting request.
-        if (user != easy || !m_kept.count(socket))
-            continue;
-        char byte = 0;
-        return ::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0;
+    // A connection still watched was handed straight on to a waiting request.
+    for (const auto &[socket, kept] : m_kept) {
+        if (kept.easy == easy)
+            return waitingOn(socket) == Waiting::Bytes;
     }
     return false;
 }
@@ -151,15 +153,14 @@ CurlSession::KeptCheck CurlSession::checkKeptConnections()
     for (const curl_socket_t socket : m_sockets) {
         if (m_watches.count(socket))
             continue; // a running transfer's own: what waits there is its reply
-        if (!bytesWaiting(socket))
+        const Waiting waiting = waitingOn(socket);
+        if (waiting == Waiting::Nothing)
             continue;
         check.doubtful = true;
         // A reply, not the server's close: the server sent what nobody asked for.
-        char byte = 0;
-        const auto origin = m_socketOrigins.find(socket);
-        if (::recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) > 0 && origin != m_socketOrigins.end() &&
-            distrust(origin->second))
-            check.newlyDistrusted << origin->second;
+        const auto kept = m_kept.find(socket);
+        if (waiting == Waiting::Bytes && kept != m_kept.end() && distrust(kept->second.origin))
+            check.newlyDistrusted << kept->second.origin;
     }
     return check;
 }
@@ -201,8 +202,6 @@ void CurlSession::socketClosed(curl_socket_t socket)
 {
     // Its number may come back for another socket: nothing may watch it then.
     m_sockets.erase(socket);
-    m_socketOrigins.erase(socket);
-    m_lastUsers.erase(socket);
     for (auto *watches : {&m_watches, &m_kept}) {
         const auto found = watches->find(socket);
         if (found != watches->end()) {
@@ -256,10 +255,8 @@ void CurlSession::watch(CURL *easy, curl_socket_t socket, int what)
     }
     Watch &w = found->second;
     w.easy = easy;
-    if (m_sockets.count(socket))
-        m_lastUsers[socket] = easy;
     if (const auto origin = m_transferOrigins.find(easy); origin != m_transferOrigins.end())
-        m_socketOrigins[socket] = origin->second;
+        w.origin = origin->second;
     setWatching(w.read, socket, QSocketNotifier::Read, what == CURL_POLL_IN || what == CURL_POLL_INOUT);
     setWatching(w.write, socket, QSocketNotifier::Write, what == CURL_POLL_OUT || what == CURL_POLL_INOUT);
 }
@@ -297,7 +294,7 @@ void CurlSession::unwatch(curl_socket_t socket)
         if (notifier)
             notifier->setEnabled(false);
     }
-    m_kept[socket] = Watch{nullptr, w.read, w.write};
+    m_kept[socket] = std::move(w);
 }
 
 int CurlSession::socketCallback(CURL *easy, curl_socket_t socket, int what, void *self, void *)

@@ -59,8 +59,6 @@ public:
         QStringList newlyDistrusted;
     };
     KeptCheck checkKeptConnections();
-    // True when bytes wait on `socket` (or it has ended) before anyone asked.
-    static bool bytesWaiting(curl_socket_t socket);
     // After `easy`'s transfer: true when bytes (a reply, not the end) already
     // wait on its connection, kept for a next request and not yet taken up by one.
     bool bytesWaitingAfter(CURL *easy) const;
@@ -86,7 +84,8 @@ public:
 
 private:
     struct Watch {
-        CURL *easy = nullptr;
+        CURL *easy = nullptr; // the transfer using it; of a kept connection, the one that used it last
+        QString origin;       // the server the connection belongs to
         QSocketNotifier *read = nullptr;
         QSocketNotifier *write = nullptr;
     };
@@ -116,11 +115,9 @@ private:
     // The quiet notifiers of kept connections, taken up again by the next
     // request on the same connection rather than made anew for each.
     std::unordered_map<curl_socket_t, Watch> m_kept;
-    std::unordered_set<curl_socket_t> m_sockets; // every socket curl has open
-    std::unordered_map<CURL *, QString> m_transferOrigins;       // where each added transfer goes
-    std::unordered_map<curl_socket_t, QString> m_socketOrigins; // the server each connection belongs to
-    std::unordered_map<curl_socket_t, CURL *> m_lastUsers;      // the transfer that used each connection last
-    QStringList m_distrusted;                                    // few: a list is quickest
+    std::unordered_set<curl_socket_t> m_sockets;           // every socket curl has open
+    std::unordered_map<CURL *, QString> m_transferOrigins; // where each added transfer goes
+    QStringList m_distrusted;                              // few: a list is quickest
 };
 
 } // namespace stormtap

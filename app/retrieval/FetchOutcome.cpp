@@ -36,8 +36,7 @@ QString networkText(const FetchOutcome &outcome)
     case NetworkCause::CertificateOther: return certificateOf(outcome) + outcome.detail;
     case NetworkCause::TrustedCertificatesUnreadable:
         return QStringLiteral("certificate: the trusted certificates cannot be read");
-    case NetworkCause::TrustedCertificatesNotAFile:
-        return QStringLiteral("certificate: ") + outcome.detail;
+    case NetworkCause::TrustedCertificatesNotAFile: return QStringLiteral("certificate: ") + outcome.detail;
     case NetworkCause::CannotStart: return QStringLiteral("cannot start the request");
     case NetworkCause::Other: return outcome.detail;
     }

@@ -14,8 +14,6 @@ namespace {
 
 bool isSuccess(int status) { return status >= 200 && status < 300; }
 
-// A value from a server goes back in a header only when it cannot break the
-// request: no control characters (a bare CR, a NUL, a line feed).
 // Servers that know no better send a picture as application/octet-stream; a
 // reply without a type is judged by its bytes alone.
 bool isPictureType(const QByteArray &type)
@@ -23,6 +21,8 @@ bool isPictureType(const QByteArray &type)
     return type.isEmpty() || type.startsWith("image/") || type == "application/octet-stream";
 }
 
+// A value from a server goes back in a header only when it cannot break the
+// request: no control characters (a bare CR, a NUL, a line feed).
 bool isSendableHeaderValue(const QString &value)
 {
     for (QChar c : value) {
@@ -220,7 +220,6 @@ void HTTP1::setUp()
     curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
     curl_easy_setopt(m_easy, CURLOPT_DEBUGFUNCTION, &HTTP1::debugCallback);
     curl_easy_setopt(m_easy, CURLOPT_DEBUGDATA, this);
-    curl_easy_setopt(m_easy, CURLOPT_VERBOSE, 1L);
     m_session.trackSockets(m_easy);
     // Certificates are always verified.
     curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYPEER, 1L);
@@ -260,7 +259,8 @@ void HTTP1::start(const HttpRequest &request)
         m_host = QLatin1Char('[') + m_host + QLatin1Char(']');
     m_https = url.scheme() == QLatin1String("https");
     m_port = url.port(m_https ? 443 : 80);
-    m_origin = QStringLiteral("%1://%2:%3").arg(m_https ? QStringLiteral("https") : QStringLiteral("http"), m_host).arg(m_port);
+    const QString scheme = m_https ? QStringLiteral("https") : QStringLiteral("http");
+    m_origin = QStringLiteral("%1://%2:%3").arg(scheme, m_host).arg(m_port);
     m_tlsHost = url.host();
 
     m_url = request.url.toUtf8();
@@ -296,6 +296,8 @@ void HTTP1::send(std::optional<FetchOutcome> refused, bool newConnection)
     const bool distrusted = m_session.distrusts(m_origin);
     m_keptForMore = m_roundSwitch && !distrusted && !m_askedAgain;
     curl_easy_setopt(m_easy, CURLOPT_FORBID_REUSE, m_keptForMore ? 0L : 1L);
+    // libcurl's account (debugCallback) matters only for a connection kept for more.
+    curl_easy_setopt(m_easy, CURLOPT_VERBOSE, m_keptForMore ? 1L : 0L);
     curl_easy_setopt(m_easy, CURLOPT_FRESH_CONNECT, newConnection || distrusted || m_askedAgain ? 1L : 0L);
     m_tls.reset(m_tlsHost);
     if (m_https)

@@ -108,7 +108,7 @@ private:
     qint64 m_bodyHeld = 0; // what m_body holds of the session's budget
     bool m_headersEnded = false;
     bool m_excessRead = false; // libcurl read more than the reply
-    QString m_notAPicture;      // the Content-Type of a reply that says it is no picture
+    QString m_notAPicture;     // the Content-Type of a reply that says it is no picture
     qint64 m_failureBodyBytes = 0;
     qint64 m_headerBytes = 0;
     std::optional<FetchOutcome> m_refusal; // why we ended the transfer ourselves
@@ -117,7 +117,7 @@ private:
     bool m_added = false;  // the handle is in the session
     bool m_roundSwitch = false;
     bool m_https = false;
-    bool m_toWwwServer = true; // a 401 from there rejects its password; from elsewhere it asks for one
+    bool m_toWwwServer = true;  // a 401 from there rejects its password; from elsewhere it asks for one
     bool m_keptForMore = false; // the connection stays open for a next request
     bool m_askedAgain = false;  // after a reply nobody asked for, on a new connection
     QTimer m_handshakeSilence;

@@ -119,12 +119,17 @@ void PictureFlusher::startFlush()
         QMetaObject::invokeMethod(this, &PictureFlusher::flushEnded, Qt::QueuedConnection);
         return;
     }
+    handToWorker(std::move(followUp.work));
+}
+
+void PictureFlusher::handToWorker(std::function<QString()> followUpWork)
+{
     if (!m_worker.joinable())
         m_worker = std::thread([this] { work(); });
     {
         std::lock_guard<std::mutex> guard(m_workerLock);
         m_flushAsked = true;
-        m_followUpWork = std::move(followUp.work);
+        m_followUpWork = std::move(followUpWork);
     }
     m_workerWake.notify_all();
 }
@@ -152,14 +157,19 @@ void PictureFlusher::flushEnded()
         pictureStored();
 }
 
-// A flush that ended unheard is told here: its follow-up, and its problem
-// with the last flush's.
-void PictureFlusher::tellUnheard(const std::optional<Outcome> &unheard)
+// Once the worker is idle: a flush that ended unheard is told here (its
+// follow-up), and nothing is due any more. Returns that flush's outcome.
+std::optional<PictureFlusher::Outcome> PictureFlusher::endFlushUnderWay()
 {
-    if (!unheard)
-        return;
-    if (const auto done = std::exchange(m_followUpDone, nullptr))
-        done(unheard->followUpProblem);
+    std::optional<Outcome> unheard = takeOutcome();
+    if (unheard) {
+        if (const auto done = std::exchange(m_followUpDone, nullptr))
+            done(unheard->followUpProblem);
+    }
+    m_running = false;
+    m_due.stop();
+    m_wanted = false;
+    return unheard;
 }
 
 std::optional<QString> PictureFlusher::flushWithin(std::chrono::milliseconds limit)
@@ -167,27 +177,15 @@ std::optional<QString> PictureFlusher::flushWithin(std::chrono::milliseconds lim
     const auto deadline = std::chrono::steady_clock::now() + limit;
     if (!waitForWorkerUntil(deadline))
         return std::nullopt;
-    const std::optional<Outcome> unheard = takeOutcome();
-    tellUnheard(unheard);
-    m_running = false;
-    m_due.stop();
-    m_wanted = false;
+    const std::optional<Outcome> unheard = endFlushUnderWay();
     FollowUp followUp = prepareFollowUp();
     if (m_pictures.empty() && !followUp.work)
         return unheard ? unheard->problem : QString();
-    if (!m_worker.joinable())
-        m_worker = std::thread([this] { work(); });
     m_followUpDone = followUp.work ? std::move(followUp.done) : nullptr;
-    {
-        std::lock_guard<std::mutex> guard(m_workerLock);
-        m_flushAsked = true;
-        m_followUpWork = std::move(followUp.work);
-    }
-    m_workerWake.notify_all();
+    handToWorker(std::move(followUp.work));
     if (!waitForWorkerUntil(deadline))
         return std::nullopt;
-    const std::optional<Outcome> last = takeOutcome();
-    tellUnheard(last);
+    const std::optional<Outcome> last = endFlushUnderWay();
     QString problem = last ? last->problem : QString();
     if (problem.isEmpty() && unheard)
         problem = unheard->problem;
@@ -197,11 +195,7 @@ std::optional<QString> PictureFlusher::flushWithin(std::chrono::milliseconds lim
 QString PictureFlusher::flushNow()
 {
     waitForWorker();
-    const std::optional<Outcome> unheard = takeOutcome();
-    tellUnheard(unheard);
-    m_running = false;
-    m_due.stop();
-    m_wanted = false;
+    const std::optional<Outcome> unheard = endFlushUnderWay();
     QString problem = m_pictures.flush();
     if (problem.isEmpty() && unheard)
         problem = unheard->problem;

@@ -77,7 +77,8 @@ private:
     void work();
     void waitForWorker();
     bool waitForWorkerUntil(std::chrono::steady_clock::time_point deadline);
-    void tellUnheard(const std::optional<Outcome> &unheard);
+    void handToWorker(std::function<QString()> followUpWork);
+    std::optional<Outcome> endFlushUnderWay();
     std::optional<Outcome> takeOutcome();
     FollowUp prepareFollowUp();
 

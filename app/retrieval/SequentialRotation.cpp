@@ -2,6 +2,7 @@
 
 #include "PictureNames.h"
 #include "files/SafeWrite.h"
+#include "files/SystemReason.h"
 
 #include <QFile>
 
@@ -21,8 +22,6 @@ const QLatin1String PendingStart(OwnHiddenNameStart);
 const QLatin1String PendingEnd(".next");
 
 const QString Extensions[] = {PictureSuffix, PngSuffix};
-
-QString systemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
 

@@ -10,19 +10,9 @@ connections=${2:-64}
 work=$(mktemp -d)
 trap 'kill "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-"$build/tools/radarserver/radarserver" --sites app/data/SITES.DAT --port 0 \
-  --misbehave '*=chunked' >"$work/server.out" 2>&1 &
-server=$!
-until grep -q '^listening' "$work/server.out" 2>/dev/null; do sleep 0.1; done
-port=$(sed -n 's/^listening 127.0.0.1:\([0-9]*\)$/\1/p' "$work/server.out")
-
-# GLAVEN.CFG: one round of N entries (one site each, product 0), sequential names.
-mkdir -p "$work/images"
-{
-  printf '"127.0.0.1"\r\n%s\r\n""\r\n""\r\n3\r\n1\r\n1\r\n"%s/"\r\n' "$port" "$work/images"
-  tr -d '\r' <app/data/SITES.DAT | awk -v n="$connections" \
-    '/^"[A-Z0-9][A-Z0-9][A-Z0-9][A-Z0-9]"$/ && count < n { count++; printf "%s\r\n%s\r\n0\r\n", $0, $0 }'
-} >"$work/GLAVEN.CFG"
+source "$(dirname "$0")/one-round.sh"
+start_radar_server '*=chunked'
+write_one_round_config "$connections"
 
 "$build/stormtap/stormtap-fetch" --config "$work/GLAVEN.CFG" --parallel="$connections" --quiet \
   >"$work/fetch.out" 2>&1 &

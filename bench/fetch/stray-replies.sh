@@ -13,18 +13,10 @@ mode=${4:-stray}
 work=$(mktemp -d)
 trap 'kill "$server" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-"$build/tools/radarserver/radarserver" --sites app/data/SITES.DAT --port 0 \
-  --misbehave "*=$mode,ms=200" >"$work/server.out" 2>&1 &
-server=$!
-until grep -q '^listening' "$work/server.out" 2>/dev/null; do sleep 0.1; done
-port=$(sed -n 's/^listening 127.0.0.1:\([0-9]*\)$/\1/p' "$work/server.out")
-
-mkdir -p "$work/images" "$work/truth"
-{
-  printf '"127.0.0.1"\r\n%s\r\n""\r\n""\r\n3\r\n1\r\n1\r\n"%s/"\r\n' "$port" "$work/images"
-  tr -d '\r' <app/data/SITES.DAT | awk -v n="$entries" \
-    '/^"[A-Z0-9][A-Z0-9][A-Z0-9][A-Z0-9]"$/ && count < n { count++; printf "%s\r\n%s\r\n0\r\n", $0, $0 }'
-} >"$work/GLAVEN.CFG"
+source "$(dirname "$0")/one-round.sh"
+start_radar_server "*=$mode,ms=200"
+write_one_round_config "$entries"
+mkdir -p "$work/truth"
 
 XDG_STATE_HOME="$work/state" "$build/stormtap/stormtap-fetch" --config "$work/GLAVEN.CFG" \
   --parallel="$connections" >"$work/fetch.out" 2>&1 || true

@@ -37,7 +37,10 @@ private slots:
     void picturesAreSyncedBeforeTheRecordAndTheSummary();
     void killBeforeTheFlushLosesNoStoredPicture_data() { picturesAreSyncedBeforeTheRecordAndTheSummary_data(); }
     void killBeforeTheFlushLosesNoStoredPicture();
-    void stopDuringASlowSyncEndsWithTheRecordOfWhatIsDurable_data() { picturesAreSyncedBeforeTheRecordAndTheSummary_data(); }
+    void stopDuringASlowSyncEndsWithTheRecordOfWhatIsDurable_data()
+    {
+        picturesAreSyncedBeforeTheRecordAndTheSummary_data();
+    }
     void stopDuringASlowSyncEndsWithTheRecordOfWhatIsDurable();
 
 private:
@@ -397,14 +400,16 @@ void TestFetchKills::stopDuringASlowSyncEndsWithTheRecordOfWhatIsDurable()
     // No sync ended: the record, if any, names no picture.
     const QStringList records = QDir(stateHome.filePath("stormtap")).entryList(QDir::Files);
     for (const QString &record : records) {
-        const QJsonArray entries =
-            QJsonDocument::fromJson(readFile(stateHome.filePath("stormtap/" + record))).object().value("entries").toArray();
+        const QJsonArray entries = QJsonDocument::fromJson(readFile(stateHome.filePath("stormtap/" + record)))
+                                       .object()
+                                       .value("entries")
+                                       .toArray();
         for (const QJsonValue entry : entries)
             QVERIFY2(entry.toObject().value("lastModified").toString().isEmpty(), qPrintable(record));
     }
     // The next run stores each picture once, in the names the stopped run gave them.
-    const Ended next = runWatched(FAULTY_FETCH_PROGRAM, mode + QStringList{"--config", config}, 0, QString(), false,
-                                  stateHome.path());
+    const Ended next =
+        runWatched(FAULTY_FETCH_PROGRAM, mode + QStringList{"--config", config}, 0, QString(), false, stateHome.path());
     QCOMPARE(next.exitCode, 0);
     QStringList names = QDir(images.path()).entryList(QDir::Files);
     names.sort();

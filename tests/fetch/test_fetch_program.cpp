@@ -84,12 +84,17 @@ private:
     QString writeOneRoundConfig(const QTemporaryDir &dir, const QTemporaryDir &images, const QByteArray &naming = "1",
                                 quint16 port = 0, const QByteArray &minutes = "3")
     {
+        return writeOneRoundConfig(dir, images.path(), naming, port, minutes);
+    }
+    QString writeOneRoundConfig(const QTemporaryDir &dir, const QString &imageDirectory, const QByteArray &naming = "1",
+                                quint16 port = 0, const QByteArray &minutes = "3")
+    {
         FetchConfig config;
         config.minutes = minutes;
         config.port = port ? port : m_server.port;
         config.rounds = "1";
         config.naming = naming;
-        config.imageDirectory = images.path();
+        config.imageDirectory = imageDirectory;
         const QString path = dir.filePath("GLAVEN.CFG");
         writeFile(path, config.bytes("\"KENX\"\r\n\"Albany, NY     Base Reflectivity\"\r\n0\r\n"));
         return path;
@@ -590,11 +595,7 @@ void TestFetchProgram::oneRetrievalPerImageFolder()
         secondConfig = config;
     } else if (how == "linked folder") {
         QVERIFY(QFile::link(images.path(), second.filePath("linked")));
-        FetchConfig settings;
-        settings.port = m_server.port;
-        settings.rounds = "1";
-        settings.imageDirectory = second.filePath("linked");
-        QVERIFY(writeFile(secondConfig, settings.bytes("\"KENX\"\r\n\"Albany, NY     Base Reflectivity\"\r\n0\r\n")));
+        QCOMPARE(writeOneRoundConfig(second, second.filePath("linked")), secondConfig);
     } else if (how == "linked settings") {
         QVERIFY(QFile::link(config, secondConfig));
     } else if (how == "hard link") {

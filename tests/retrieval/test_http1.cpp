@@ -223,10 +223,9 @@ void TestHttp1::passwordAskedForWhenNoneWasSent()
         if (toWwwServer)
             continue;
         QCOMPARE(end.failure->kind, FetchOutcome::PasswordNeeded);
-        QCOMPARE(failureText(*end.failure),
-                 QStringLiteral("password needed: http://127.0.0.1:%1 asks for one; the WWW "
-                                "Server's user name and password go only to the WWW Server")
-                     .arg(m_server.port));
+        QCOMPARE(failureText(*end.failure), QStringLiteral("password needed: http://127.0.0.1:%1 asks for one; the WWW "
+                                                           "Server's user name and password go only to the WWW Server")
+                                                .arg(m_server.port));
     }
 }
 

@@ -348,18 +348,36 @@ void TestHttps::trustedCertificatesAreNamedForWhatTheyAre_data()
     QTest::addColumn<QString>("variable");
     QTest::addColumn<QString>("kind"); // what the test makes: fifo, device, huge, file, folder, small
     QTest::addColumn<QString>("said"); // empty: handed on to the TLS library
-    QTest::newRow("file: a FIFO") << "SSL_CERT_FILE" << "fifo" << "is a FIFO, not a file";
-    QTest::newRow("file: a device") << "SSL_CERT_FILE" << "device" << "is a device, not a file";
-    QTest::newRow("file: 200 MiB") << "SSL_CERT_FILE" << "huge"
+    QTest::newRow("file: a FIFO") << "SSL_CERT_FILE"
+                                  << "fifo"
+                                  << "is a FIFO, not a file";
+    QTest::newRow("file: a device") << "SSL_CERT_FILE"
+                                    << "device"
+                                    << "is a device, not a file";
+    QTest::newRow("file: 200 MiB") << "SSL_CERT_FILE"
+                                   << "huge"
                                    << "is 200 MiB, more than a list of trusted certificates can be (4 MiB)";
-    QTest::newRow("file: a folder") << "SSL_CERT_FILE" << "folder" << "is a folder, not a file";
-    QTest::newRow("file: a small file") << "SSL_CERT_FILE" << "small" << "";
-    QTest::newRow("folder: a FIFO") << "SSL_CERT_DIR" << "fifo" << "is a FIFO, not a folder";
-    QTest::newRow("folder: a device") << "SSL_CERT_DIR" << "device" << "is a device, not a folder";
-    QTest::newRow("folder: a file") << "SSL_CERT_DIR" << "small" << "is a file, not a folder";
-    QTest::newRow("folder: 200 MiB entry") << "SSL_CERT_DIR/0a1b2c3d.0" << "huge"
+    QTest::newRow("file: a folder") << "SSL_CERT_FILE"
+                                    << "folder"
+                                    << "is a folder, not a file";
+    QTest::newRow("file: a small file") << "SSL_CERT_FILE"
+                                        << "small"
+                                        << "";
+    QTest::newRow("folder: a FIFO") << "SSL_CERT_DIR"
+                                    << "fifo"
+                                    << "is a FIFO, not a folder";
+    QTest::newRow("folder: a device") << "SSL_CERT_DIR"
+                                      << "device"
+                                      << "is a device, not a folder";
+    QTest::newRow("folder: a file") << "SSL_CERT_DIR"
+                                    << "small"
+                                    << "is a file, not a folder";
+    QTest::newRow("folder: 200 MiB entry") << "SSL_CERT_DIR/0a1b2c3d.0"
+                                           << "huge"
                                            << "is 200 MiB, more than a list of trusted certificates can be (4 MiB)";
-    QTest::newRow("folder: a folder") << "SSL_CERT_DIR" << "folder" << "";
+    QTest::newRow("folder: a folder") << "SSL_CERT_DIR"
+                                      << "folder"
+                                      << "";
 }
 
 // Each is named as what it is, so that the line says what to change.

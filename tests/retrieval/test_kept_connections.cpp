@@ -38,6 +38,27 @@ private:
                                              "KENXanbv.gif", "KABRanbv.gif", "KFFCanbv.gif",
                                              "KENXxn1r.gif", "KABRxn1r.gif", "KFFCxn1r.gif"};
     qint64 extrasSent() { return m_server.stats().value("extrasSent").toInteger(); }
+    // One round of every path, `connections` side by side (0: one after the other).
+    struct Rig {
+        Rig(quint16 port, int connections)
+        {
+            cycle.setParallel(connections);
+            cycle.onFetchEnded = [this](qint16 entry, const FetchOutcome &outcome) { outcomes[entry] = outcome; };
+            getConfig = [this, port] {
+                state.settings = oneRoundSettings("127.0.0.1", port, images.path());
+                state.EntryCount = qint16(Paths.size());
+                for (int i = 0; i < Paths.size(); ++i)
+                    state.Selections[i + 1] = SelectionEntry{Paths[i], QString(), 1, Paths[i]};
+            };
+        }
+        QTemporaryDir images;
+        State state;
+        FakeClock clock;
+        RecordingDisplay display;
+        std::function<void()> getConfig;
+        RetrievalCycle cycle{state, clock, display, [this] { getConfig(); }};
+        QMap<qint16, FetchOutcome> outcomes; // by entry, as each ended
+    };
     HttpEnd fetch(HTTP1 &http, const QString &path);
     RadarServer m_server;
 };
@@ -91,19 +112,12 @@ void TestKeptConnections::everyEntryGetsItsOwnPicture()
     QCOMPARE(m_server.control(QStringLiteral("misbehave?path=*&mode=extra&ms=%1").arg(extraAfterMs)),
              QByteArray("ok\n"));
 
-    QTemporaryDir images;
-    State state;
-    FakeClock clock;
-    RecordingDisplay display;
-    RetrievalCycle cycle{state, clock, display, [&] {
-                             state.settings = oneRoundSettings("127.0.0.1", m_server.port, images.path());
-                             state.EntryCount = qint16(Paths.size());
-                             for (int i = 0; i < Paths.size(); ++i)
-                                 state.Selections[i + 1] = SelectionEntry{Paths[i], QString(), 1, Paths[i]};
-                         }};
-    cycle.setParallel(connections);
-    QList<FetchOutcome> outcomes;
-    cycle.onFetchEnded = [&](qint16, const FetchOutcome &outcome) { outcomes << outcome; };
+    Rig rig(m_server.port, connections);
+    RetrievalCycle &cycle = rig.cycle;
+    FakeClock &clock = rig.clock;
+    RecordingDisplay &display = rig.display;
+    const QTemporaryDir &images = rig.images;
+    const QMap<qint16, FetchOutcome> &outcomes = rig.outcomes;
     // Paced, the next request waits until the stray reply has been sent, as
     // long as there are kept connections for it to be sent on.
     clock.onBlock = [&](WaitKind kind) {
@@ -116,7 +130,7 @@ void TestKeptConnections::everyEntryGetsItsOwnPicture()
 
     QCOMPARE(outcomes.size(), Paths.size());
     for (int i = 0; i < Paths.size(); ++i) {
-        const FetchOutcome &outcome = outcomes.at(i);
+        const FetchOutcome outcome = outcomes.value(qint16(i + 1));
         const QString file = images.filePath(filePrefix(Paths[i]) + "1.gif");
         if (outcome.kind == FetchOutcome::Stored) {
             QVERIFY2(readFile(file) == m_server.image(Paths[i]), qPrintable(Paths[i]));
@@ -150,33 +164,21 @@ void TestKeptConnections::aServerCaughtSendingStraysIsNotTrustedTwice()
     QFETCH(QString, mode);
     QCOMPARE(m_server.control("misbehave?path=*&ms=200&mode=" + mode), QByteArray("ok\n"));
 
-    QTemporaryDir images;
-    State state;
-    FakeClock clock;
-    RecordingDisplay display;
-    RetrievalCycle cycle{state, clock, display, [&] {
-                             state.settings = oneRoundSettings("127.0.0.1", m_server.port, images.path());
-                             state.EntryCount = qint16(Paths.size());
-                             for (int i = 0; i < Paths.size(); ++i)
-                                 state.Selections[i + 1] = SelectionEntry{Paths[i], QString(), 1, Paths[i]};
-                         }};
-    cycle.setParallel(connections);
-    QMap<qint16, FetchOutcome> outcomes;
-    cycle.onFetchEnded = [&](qint16 entry, const FetchOutcome &outcome) { outcomes[entry] = outcome; };
-    runToEnd(cycle);
+    Rig rig(m_server.port, connections);
+    runToEnd(rig.cycle);
 
     // Every entry its own picture: the reply read in place of one was asked
     // for again on a new connection.
-    QCOMPARE(outcomes.size(), Paths.size());
+    QCOMPARE(rig.outcomes.size(), Paths.size());
     for (int i = 0; i < Paths.size(); ++i) {
-        QVERIFY2(outcomes.value(qint16(i + 1)).kind == FetchOutcome::Stored,
-                 qPrintable(Paths[i] + ": " + failureText(outcomes.value(qint16(i + 1)))));
-        QVERIFY2(readFile(images.filePath(filePrefix(Paths[i]) + "1.gif")) == m_server.image(Paths[i]),
+        QVERIFY2(rig.outcomes.value(qint16(i + 1)).kind == FetchOutcome::Stored,
+                 qPrintable(Paths[i] + ": " + failureText(rig.outcomes.value(qint16(i + 1)))));
+        QVERIFY2(readFile(rig.images.filePath(filePrefix(Paths[i]) + "1.gif")) == m_server.image(Paths[i]),
                  qPrintable(Paths[i]));
     }
     // Caught once, said once; from then on one connection per request.
     const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(m_server.port);
-    QCOMPARE(display.distrusted, QStringList{origin});
+    QCOMPARE(rig.display.distrusted, QStringList{origin});
     // No connection carries more than the request before the stray and the one that caught it.
     QHash<qint64, int> requestsOn;
     for (const QJsonValue &request : m_server.requests())

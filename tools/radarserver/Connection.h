@@ -50,6 +50,6 @@ private:
     qint64 m_limit = 0; // body bytes to write before stopping (drop mid-body)
     QTimer m_timer;
     QTimer m_extraTimer;
-    QByteArray m_extra; // the unrequested reply still to send
+    QByteArray m_extra;        // the unrequested reply still to send
     bool m_extraAhead = false; // it goes ahead of the next reply, when one comes first
 };
