@@ -5,8 +5,8 @@
 #include "config/ConfigReader.h"
 #include "config/ImageDirectory.h"
 #include "config/SetupCheck.h"
-#include "retrieval/PictureNames.h"
-#include "retrieval/SequentialPosition.h"
+#include "pictures/PictureNames.h"
+#include "store/SequentialPosition.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "retrieval/FetchOutcome.h"
+#include "state/FetchOutcome.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "EntryRequest.h"
 
-#include "FullAddress.h"
+#include "pictures/FullAddress.h"
 
 namespace stormtap {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "HttpRequest.h"
 #include "config/ServerAddress.h"
+#include "http/HttpRequest.h"
 #include "state/State.h"
 
 #include <optional>

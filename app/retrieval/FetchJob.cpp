@@ -1,10 +1,10 @@
 #include "FetchJob.h"
 
-#include "FullAddress.h"
-#include "Http1.h"
-#include "ImageFiles.h"
-#include "PictureNames.h"
 #include "RetrievalDisplay.h"
+#include "http/Http1.h"
+#include "pictures/FullAddress.h"
+#include "pictures/PictureNames.h"
+#include "store/ImageFiles.h"
 
 #include <cmath>
 

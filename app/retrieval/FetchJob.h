@@ -2,9 +2,9 @@
 
 #include "Clock.h"
 #include "EntryRequest.h"
-#include "FetchOutcome.h"
-#include "HttpRequest.h"
 #include "ReplyJudge.h"
+#include "http/HttpRequest.h"
+#include "state/FetchOutcome.h"
 #include "state/State.h"
 
 #include <QObject>

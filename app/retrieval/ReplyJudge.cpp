@@ -1,12 +1,12 @@
 #include "ReplyJudge.h"
 
-#include "ArchiveFiles.h"
-#include "ImageFiles.h"
-#include "LastModifiedTime.h"
-#include "PictureBytes.h"
-#include "WholePicture.h"
 #include "config/ImageDirectory.h"
+#include "pictures/LastModifiedTime.h"
+#include "pictures/WholePicture.h"
 #include "state/Counters.h"
+#include "store/ArchiveFiles.h"
+#include "store/ImageFiles.h"
+#include "store/PictureBytes.h"
 
 namespace stormtap {
 
@@ -85,8 +85,8 @@ Judgement judgeReply(const State &state, const SelectionEntry &entry, const QByt
     }
     judgement.outcome = FetchOutcome{FetchOutcome::Stored};
     judgement.rotate = rotatesFirst(settings.NamingMode, entry.SequenceNumber);
-    judgement.storedLine =
-        prefix + QStringLiteral(" ... ") + lastModified + QStringLiteral(" -  #") + QString::number(entry.SequenceNumber);
+    judgement.storedLine = prefix + QStringLiteral(" ... ") + lastModified + QStringLiteral(" -  #") +
+                           QString::number(entry.SequenceNumber);
     return judgement;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FetchOutcome.h"
+#include "state/FetchOutcome.h"
 #include "state/State.h"
 
 #include <QByteArray>
@@ -25,7 +25,7 @@ struct Judgement {
     QString name;
     bool rotate = false;
     bool archive = false; // "Date and time" naming: never overwrite, a repeat is not stored twice
-    QString storedLine; // the status line once stored
+    QString storedLine;   // the status line once stored
 };
 Judgement judgeReply(const State &state, const SelectionEntry &entry, const QByteArray &body,
                      const QString &lastModified);

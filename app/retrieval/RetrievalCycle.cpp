@@ -1,12 +1,12 @@
 #include "RetrievalCycle.h"
 
 #include "FetchJob.h"
-#include "Http1.h"
 #include "ReplyJudge.h"
-#include "Retention.h"
 #include "RetrievalDisplay.h"
 #include "config/ImageDirectory.h"
+#include "http/Http1.h"
 #include "state/Counters.h"
+#include "store/Retention.h"
 
 #include <QLocale>
 #include <QTimer>

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "Clock.h"
-#include "CollectionLock.h"
-#include "CurlSession.h"
 #include "EntryRequest.h"
-#include "FetchOutcome.h"
-#include "FolderTidying.h"
-#include "PictureFlusher.h"
+#include "http/CurlSession.h"
+#include "state/FetchOutcome.h"
 #include "state/State.h"
+#include "store/CollectionLock.h"
+#include "store/FolderTidying.h"
+#include "store/PictureFlusher.h"
 
 #include <QObject>
 
@@ -116,7 +116,7 @@ private:
     RetrievalDisplay &m_display;
     std::function<void()> m_getConfig;
     Alarm m_alarm;
-    Alarm m_roundDeadline;                  // side by side only
+    Alarm m_roundDeadline; // side by side only
     PictureFlusher m_flusher;
     FolderTidying m_tidying;
     CollectionLock m_lock;

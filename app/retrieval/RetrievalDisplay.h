@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FetchOutcome.h"
+#include "state/FetchOutcome.h"
 
 #include <QString>
 
@@ -29,7 +29,10 @@ public:
     // now: once per entry that ended (a stopped fetch's line stays as it was). A
     // display that sets failures apart knows them from the outcome, never from
     // the line's words.
-    virtual void entryEnded(int row, const FetchOutcome & /*outcome*/, const QString &line) { setStatusLine(row, line); }
+    virtual void entryEnded(int row, const FetchOutcome & /*outcome*/, const QString &line)
+    {
+        setStatusLine(row, line);
+    }
 
     virtual void setProgress(int percent) = 0; // 0 to 100
     virtual void setLastCheck(const QString &text) = 0;

@@ -9,7 +9,7 @@
 #include "config/MoreSettings.h"
 #include "config/ServerAddress.h"
 #include "config/SetupCheck.h"
-#include "retrieval/FullAddress.h"
+#include "pictures/FullAddress.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -4,8 +4,8 @@
 #include "RadarSitesPage.h"
 #include "SortedListBox.h"
 #include "catalogue/Catalogue.h"
-#include "retrieval/FullAddress.h"
-#include "retrieval/PictureNames.h"
+#include "pictures/FullAddress.h"
+#include "pictures/PictureNames.h"
 #include "state/Products.h"
 
 #include <QCheckBox>

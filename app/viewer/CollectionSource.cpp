@@ -5,7 +5,7 @@
 #include "config/ConfigReader.h"
 #include "config/ImageDirectory.h"
 #include "files/ResolvedPath.h"
-#include "retrieval/ImageFiles.h"
+#include "pictures/PictureNames.h"
 #include "state/Products.h"
 #include "state/State.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "retrieval/PictureNames.h"
+#include "pictures/PictureNames.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -103,9 +103,9 @@ private:
     const std::vector<ImageFile> &group(const QString &prefix);
 
     QString m_directory;
-    int m_descriptor = -1; // the directory, open while names are looked at
-    QString m_base;        // the directory with a trailing slash
-    std::deque<Name> m_names; // grows without moving what it holds
+    int m_descriptor = -1;                            // the directory, open while names are looked at
+    QString m_base;                                   // the directory with a trailing slash
+    std::deque<Name> m_names;                         // grows without moving what it holds
     QHash<QString, std::vector<int>> m_namesOfPrefix; // indices into m_names
     FilesByPrefix m_groups;                           // the groups handed out so far
 };

@@ -2,7 +2,7 @@
 
 #include "ScaledGifReader.h"
 #include "files/UserFile.h"
-#include "retrieval/WholePicture.h"
+#include "pictures/WholePicture.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -9,10 +9,10 @@
 #include "BenchFigures.h"
 #include "RadarServerProcess.h"
 
-#include "retrieval/ImageFiles.h"
-#include "retrieval/PictureSync.h"
-#include "retrieval/SequentialRotation.h"
-#include "retrieval/TemporaryImageFiles.h"
+#include "store/ImageFiles.h"
+#include "store/PictureSync.h"
+#include "store/SequentialRotation.h"
+#include "store/TemporaryImageFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

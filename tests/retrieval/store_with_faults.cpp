@@ -3,7 +3,7 @@
 //
 //   store_with_faults DIRECTORY/ NAME PREFIX ROTATE(0|1) CONTENT
 
-#include "retrieval/ImageFiles.h"
+#include "store/ImageFiles.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "TestFiles.h"
-#include "retrieval/ArchiveFiles.h"
-#include "retrieval/ImageFiles.h"
-#include "retrieval/PictureNames.h"
-#include "retrieval/Retention.h"
+#include "pictures/PictureNames.h"
+#include "store/ArchiveFiles.h"
+#include "store/ImageFiles.h"
+#include "store/Retention.h"
 
 #include <QDir>
 #include <QFileInfo>

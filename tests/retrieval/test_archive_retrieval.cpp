@@ -4,7 +4,7 @@
 #include "RecordingDisplay.h"
 #include "RunToEnd.h"
 #include "TestFiles.h"
-#include "retrieval/LastModifiedTime.h"
+#include "pictures/LastModifiedTime.h"
 #include "retrieval/RetrievalCycle.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "retrieval/FetchOutcome.h"
+#include "state/FetchOutcome.h"
 
 #include <QtTest>
 

@@ -1,5 +1,5 @@
 #include "RadarServer.h"
-#include "retrieval/Http1.h"
+#include "http/Http1.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>

@@ -5,8 +5,8 @@
 #include "RunToEnd.h"
 #include "TestCertificates.h"
 #include "TestFiles.h"
+#include "http/TrustedCertificates.h"
 #include "retrieval/RetrievalCycle.h"
-#include "retrieval/TrustedCertificates.h"
 
 #include <QDir>
 #include <QTcpServer>

@@ -1,10 +1,10 @@
 #include "SmallFileSystem.h"
 #include "SystemText.h"
 #include "TestFiles.h"
-#include "retrieval/ImageFiles.h"
-#include "retrieval/SequentialPosition.h"
-#include "retrieval/SequentialRotation.h"
-#include "retrieval/TemporaryImageFiles.h"
+#include "store/ImageFiles.h"
+#include "store/SequentialPosition.h"
+#include "store/SequentialRotation.h"
+#include "store/TemporaryImageFiles.h"
 
 #include <QDir>
 #include <QFile>

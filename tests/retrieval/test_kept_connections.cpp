@@ -4,8 +4,8 @@
 #include "RecordingDisplay.h"
 #include "RunToEnd.h"
 #include "TestFiles.h"
-#include "retrieval/Http1.h"
-#include "retrieval/PictureNames.h"
+#include "http/Http1.h"
+#include "pictures/PictureNames.h"
 #include "retrieval/RetrievalCycle.h"
 
 #include <QtTest>

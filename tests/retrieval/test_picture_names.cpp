@@ -1,6 +1,6 @@
-#include "retrieval/LastModifiedTime.h"
-#include "retrieval/PictureNames.h"
-#include "retrieval/WholePicture.h"
+#include "pictures/LastModifiedTime.h"
+#include "pictures/PictureNames.h"
+#include "pictures/WholePicture.h"
 
 #include <QtTest>
 
@@ -103,28 +103,72 @@ void TestPictureNames::archiveNameTimes_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("prefix");
     QTest::addColumn<QString>("time"); // ISO in UTC, empty for no archive name
-    QTest::newRow("a GIF") << "KOKX_20261213_010812.gif" << "KOKX" << "2026-12-13T01:08:12Z";
-    QTest::newRow("a PNG") << "KOKX_20261213_010812.png" << "KOKX" << "2026-12-13T01:08:12Z";
-    QTest::newRow("a taken name") << "KOKX_20261213_010812-2.gif" << "KOKX" << "2026-12-13T01:08:12Z";
-    QTest::newRow("a long prefix") << "KENXanb_20260101_000000-13.gif" << "KENXanb" << "2026-01-01T00:00:00Z";
-    QTest::newRow("leap day") << "KOKX_20280229_235959.gif" << "KOKX" << "2028-02-29T23:59:59Z";
-    QTest::newRow("no such day") << "KOKX_20270229_120000.gif" << "KOKX" << "";
-    QTest::newRow("no such hour") << "KOKX_20261213_250000.gif" << "KOKX" << "";
-    QTest::newRow("a leap second") << "KOKX_20261231_235960.gif" << "KOKX" << "";
-    QTest::newRow("another prefix") << "KOKX_20261213_010812.gif" << "KENX" << "";
-    QTest::newRow("a shorter prefix") << "KOKX_20261213_010812.gif" << "KOK" << "";
-    QTest::newRow("a time-stamp name") << "KOKX_0108.gif" << "KOKX" << "";
-    QTest::newRow("a sequential name") << "KOKX1.gif" << "KOKX" << "";
-    QTest::newRow("no extension") << "KOKX_20261213_010812" << "KOKX" << "";
-    QTest::newRow("another extension") << "KOKX_20261213_010812.jpg" << "KOKX" << "";
-    QTest::newRow("upper-case extension") << "KOKX_20261213_010812.GIF" << "KOKX" << "";
-    QTest::newRow("-1 is never made") << "KOKX_20261213_010812-1.gif" << "KOKX" << "";
-    QTest::newRow("a leading zero") << "KOKX_20261213_010812-02.gif" << "KOKX" << "";
-    QTest::newRow("a sign") << "KOKX_20261213_010812-+2.gif" << "KOKX" << "";
-    QTest::newRow("letters for digits") << "KOKX_2026121a_010812.gif" << "KOKX" << "";
-    QTest::newRow("a dash for the underscore") << "KOKX_20261213-010812.gif" << "KOKX" << "";
-    QTest::newRow("one digit short") << "KOKX_20261213_01081.gif" << "KOKX" << "";
-    QTest::newRow("empty prefix") << "_20261213_010812.gif" << "" << "";
+    QTest::newRow("a GIF") << "KOKX_20261213_010812.gif"
+                           << "KOKX"
+                           << "2026-12-13T01:08:12Z";
+    QTest::newRow("a PNG") << "KOKX_20261213_010812.png"
+                           << "KOKX"
+                           << "2026-12-13T01:08:12Z";
+    QTest::newRow("a taken name") << "KOKX_20261213_010812-2.gif"
+                                  << "KOKX"
+                                  << "2026-12-13T01:08:12Z";
+    QTest::newRow("a long prefix") << "KENXanb_20260101_000000-13.gif"
+                                   << "KENXanb"
+                                   << "2026-01-01T00:00:00Z";
+    QTest::newRow("leap day") << "KOKX_20280229_235959.gif"
+                              << "KOKX"
+                              << "2028-02-29T23:59:59Z";
+    QTest::newRow("no such day") << "KOKX_20270229_120000.gif"
+                                 << "KOKX"
+                                 << "";
+    QTest::newRow("no such hour") << "KOKX_20261213_250000.gif"
+                                  << "KOKX"
+                                  << "";
+    QTest::newRow("a leap second") << "KOKX_20261231_235960.gif"
+                                   << "KOKX"
+                                   << "";
+    QTest::newRow("another prefix") << "KOKX_20261213_010812.gif"
+                                    << "KENX"
+                                    << "";
+    QTest::newRow("a shorter prefix") << "KOKX_20261213_010812.gif"
+                                      << "KOK"
+                                      << "";
+    QTest::newRow("a time-stamp name") << "KOKX_0108.gif"
+                                       << "KOKX"
+                                       << "";
+    QTest::newRow("a sequential name") << "KOKX1.gif"
+                                       << "KOKX"
+                                       << "";
+    QTest::newRow("no extension") << "KOKX_20261213_010812"
+                                  << "KOKX"
+                                  << "";
+    QTest::newRow("another extension") << "KOKX_20261213_010812.jpg"
+                                       << "KOKX"
+                                       << "";
+    QTest::newRow("upper-case extension") << "KOKX_20261213_010812.GIF"
+                                          << "KOKX"
+                                          << "";
+    QTest::newRow("-1 is never made") << "KOKX_20261213_010812-1.gif"
+                                      << "KOKX"
+                                      << "";
+    QTest::newRow("a leading zero") << "KOKX_20261213_010812-02.gif"
+                                    << "KOKX"
+                                    << "";
+    QTest::newRow("a sign") << "KOKX_20261213_010812-+2.gif"
+                            << "KOKX"
+                            << "";
+    QTest::newRow("letters for digits") << "KOKX_2026121a_010812.gif"
+                                        << "KOKX"
+                                        << "";
+    QTest::newRow("a dash for the underscore") << "KOKX_20261213-010812.gif"
+                                               << "KOKX"
+                                               << "";
+    QTest::newRow("one digit short") << "KOKX_20261213_01081.gif"
+                                     << "KOKX"
+                                     << "";
+    QTest::newRow("empty prefix") << "_20261213_010812.gif"
+                                  << ""
+                                  << "";
 }
 
 void TestPictureNames::archiveNameTimes()
@@ -190,21 +234,36 @@ void TestPictureNames::lastModifiedTimes_data()
 {
     QTest::addColumn<QString>("lastModified");
     QTest::addColumn<QString>("time"); // ISO in UTC, empty for none
-    QTest::newRow("the form servers send") << "Sun, 13 Dec 2026 01:08:12 GMT" << "2026-12-13T01:08:12Z";
-    QTest::newRow("leap day") << "Tue, 29 Feb 2028 23:59:59 GMT" << "2028-02-29T23:59:59Z";
-    QTest::newRow("no such day") << "Mon, 29 Feb 2027 12:00:00 GMT" << "";
-    QTest::newRow("no such hour") << "Sun, 13 Dec 2026 24:00:00 GMT" << "";
-    QTest::newRow("a leap second") << "Thu, 31 Dec 2026 23:59:60 GMT" << "";
-    QTest::newRow("no such month") << "Sun, 13 Dex 2026 01:08:12 GMT" << "";
-    QTest::newRow("a month across two names") << "Sun, 13 anF 2026 01:08:12 GMT" << "";
-    QTest::newRow("lower-case month") << "Sun, 13 dec 2026 01:08:12 GMT" << "";
-    QTest::newRow("no such weekday") << "Sux, 13 Dec 2026 01:08:12 GMT" << "";
-    QTest::newRow("another zone") << "Sun, 13 Dec 2026 01:08:12 UTC" << "";
-    QTest::newRow("a sign in the year") << "Sun, 13 Dec -026 01:08:12 GMT" << "";
-    QTest::newRow("one digit for the day") << "Sun, 3 Dec 2026 01:08:12 GMT " << "";
-    QTest::newRow("the obsolete form") << "Sunday, 13-Dec-26 01:08:12 GMT" << "";
-    QTest::newRow("trailing space") << "Sun, 13 Dec 2026 01:08:12 GMT " << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("the form servers send") << "Sun, 13 Dec 2026 01:08:12 GMT"
+                                           << "2026-12-13T01:08:12Z";
+    QTest::newRow("leap day") << "Tue, 29 Feb 2028 23:59:59 GMT"
+                              << "2028-02-29T23:59:59Z";
+    QTest::newRow("no such day") << "Mon, 29 Feb 2027 12:00:00 GMT"
+                                 << "";
+    QTest::newRow("no such hour") << "Sun, 13 Dec 2026 24:00:00 GMT"
+                                  << "";
+    QTest::newRow("a leap second") << "Thu, 31 Dec 2026 23:59:60 GMT"
+                                   << "";
+    QTest::newRow("no such month") << "Sun, 13 Dex 2026 01:08:12 GMT"
+                                   << "";
+    QTest::newRow("a month across two names") << "Sun, 13 anF 2026 01:08:12 GMT"
+                                              << "";
+    QTest::newRow("lower-case month") << "Sun, 13 dec 2026 01:08:12 GMT"
+                                      << "";
+    QTest::newRow("no such weekday") << "Sux, 13 Dec 2026 01:08:12 GMT"
+                                     << "";
+    QTest::newRow("another zone") << "Sun, 13 Dec 2026 01:08:12 UTC"
+                                  << "";
+    QTest::newRow("a sign in the year") << "Sun, 13 Dec -026 01:08:12 GMT"
+                                        << "";
+    QTest::newRow("one digit for the day") << "Sun, 3 Dec 2026 01:08:12 GMT "
+                                           << "";
+    QTest::newRow("the obsolete form") << "Sunday, 13-Dec-26 01:08:12 GMT"
+                                       << "";
+    QTest::newRow("trailing space") << "Sun, 13 Dec 2026 01:08:12 GMT "
+                                    << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestPictureNames::lastModifiedTimes()

@@ -7,7 +7,7 @@
 #include "SystemText.h"
 #include "TestFiles.h"
 #include "retrieval/RetrievalCycle.h"
-#include "retrieval/SequentialRotation.h"
+#include "store/SequentialRotation.h"
 
 #include <QDir>
 #include <QTcpServer>
@@ -168,8 +168,8 @@ void TestRetrieval::notModifiedRepeatsAndLinesAreReplaced()
     rig.run();
     const QString lm = lastModified();
 
-    QCOMPARE(rig.kinds().mid(3),
-             (QList<FetchOutcome::Kind>{FetchOutcome::NotModified, FetchOutcome::NotModified, FetchOutcome::HttpStatus}));
+    QCOMPARE(rig.kinds().mid(3), (QList<FetchOutcome::Kind>{FetchOutcome::NotModified, FetchOutcome::NotModified,
+                                                            FetchOutcome::HttpStatus}));
     QCOMPARE(rig.display.lines, (QStringList{"KENX -- Repeat " + lm.right(12) + " #1",
                                              "KENXanb -- Repeat " + lm.right(12) + " #1", "KABRxn1 -- Failed 500"}));
     QCOMPARE(rig.files().size(), 3);
@@ -355,16 +355,17 @@ void TestRetrieval::bodiesAreJudged_data()
                             << "KENX -- Failed not a GIF87 picture (a GIF89a picture: the setting \"Accept GIF89a and "
                                "PNG\" stores it)"
                             << 0 << false;
-    QTest::newRow("HTML page with status 200")
-        << "mode=nongif&bytes=5000" << FetchOutcome::NotAPicture << "KENX -- Failed not a picture: text/html" << 0
-        << false;
-    QTest::newRow("compressed") << "mode=gzip" << FetchOutcome::Compressed << "KENX -- Failed compressed reply" << 0 << false;
+    QTest::newRow("HTML page with status 200") << "mode=nongif&bytes=5000" << FetchOutcome::NotAPicture
+                                               << "KENX -- Failed not a picture: text/html" << 0 << false;
+    QTest::newRow("compressed") << "mode=gzip" << FetchOutcome::Compressed << "KENX -- Failed compressed reply" << 0
+                                << false;
     QTest::newRow("closed early without Content-Length")
         << "mode=nocontentlength&bytes=1500" << FetchOutcome::Incomplete << "KENX -- Failed incomplete picture" << 0
         << false;
     QTest::newRow("Content-Length shorter than the picture")
         << "mode=cut&bytes=1200" << FetchOutcome::Incomplete << "KENX -- Failed incomplete picture" << 0 << false;
-    QTest::newRow("endless chunked body") << "mode=chunked" << FetchOutcome::TooLarge << "KENX -- Failed too large" << 0 << false;
+    QTest::newRow("endless chunked body")
+        << "mode=chunked" << FetchOutcome::TooLarge << "KENX -- Failed too large" << 0 << false;
 }
 
 // Every reply ends in a status line that says what became of it.
@@ -678,9 +679,12 @@ void TestRetrieval::stopEndsTheFetchWhereItIs_data()
 {
     QTest::addColumn<QString>("misbehaviour");
     QTest::addColumn<QString>("where");
-    QTest::newRow("in the pause before the request") << "" << "pause";
-    QTest::newRow("in a transfer") << "mode=trickle&ms=3000&chunks=10" << "transfer";
-    QTest::newRow("in the 60-second wait for a reply") << "mode=delay&ms=30000" << "reply";
+    QTest::newRow("in the pause before the request") << ""
+                                                     << "pause";
+    QTest::newRow("in a transfer") << "mode=trickle&ms=3000&chunks=10"
+                                   << "transfer";
+    QTest::newRow("in the 60-second wait for a reply") << "mode=delay&ms=30000"
+                                                       << "reply";
 }
 
 void TestRetrieval::stopEndsTheFetchWhereItIs()
@@ -714,7 +718,7 @@ void TestRetrieval::stopEndsTheFetchWhereItIs()
     QCOMPARE(rig.kinds(), QList<FetchOutcome::Kind>{FetchOutcome::Stopped});
     QCOMPARE(rig.display.lines, QStringList{"Getting Site KENX"});
     QVERIFY(rig.files().isEmpty());
-    QCOMPARE(rig.clock.elapsed(), where == "pause" ? 0 : 1001); // nothing waited out after STOP
+    QCOMPARE(rig.clock.elapsed(), where == "pause" ? 0 : 1001);        // nothing waited out after STOP
     QVERIFY(m_server.requests().size() <= (where == "pause" ? 0 : 1)); // a delayed one is logged late
     // The stopped request's connection is closed at once, not kept.
     QTRY_VERIFY(m_server.stats().value("open").toArray().size() <= 1); // the control connection

@@ -1,4 +1,4 @@
-#include "retrieval/WholePicture.h"
+#include "pictures/WholePicture.h"
 
 #include "RadarServer.h"
 

@@ -1,6 +1,6 @@
 #include "WindowFixture.h"
 
-#include "retrieval/CollectionLock.h"
+#include "store/CollectionLock.h"
 #include "ui/RadarSitesPage.h"
 #include "ui/RetrievalController.h"
 #include "ui/RetrievalScreen.h"

@@ -2,7 +2,7 @@
 #include "LoopGifWriter.h"
 #include "PictureDecoder.h"
 #include "Pictures.h"
-#include "retrieval/WholePicture.h"
+#include "pictures/WholePicture.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -140,8 +140,8 @@ void TestViewerPictures::framesKeepToTheCanvas()
         for (int x = 0; x < canvas.width(); ++x) {
             const QColor expected = frame.contains(x, y) ? Qt::red : Qt::black;
             if (QColor(picture.image.pixel(x, y)) != expected)
-                QFAIL(qPrintable(QStringLiteral("pixel %1,%2 is %3").arg(x).arg(y).arg(
-                    QColor(picture.image.pixel(x, y)).name())));
+                QFAIL(qPrintable(
+                    QStringLiteral("pixel %1,%2 is %3").arg(x).arg(y).arg(QColor(picture.image.pixel(x, y)).name())));
         }
     }
 }

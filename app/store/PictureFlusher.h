@@ -95,9 +95,9 @@ private:
     std::function<QString()> m_followUpWork;
     std::optional<Outcome> m_outcome; // the last flush's, until its end is handled here
     bool m_running = false;
-    bool m_wanted = false;       // pictures stored since the flush under way began
-    std::vector<Done> m_current; // told when the flush under way ends
-    std::vector<Done> m_next;    // told when the one after it ends
+    bool m_wanted = false;                               // pictures stored since the flush under way began
+    std::vector<Done> m_current;                         // told when the flush under way ends
+    std::vector<Done> m_next;                            // told when the one after it ends
     std::function<void(const QString &)> m_followUpDone; // told how the follow-up under way went
     QElapsedTimer m_sinceStart;
     QTimer m_due;

@@ -1,8 +1,8 @@
 #include "ImageFiles.h"
 
-#include "ImagePathSafety.h"
 #include "PictureBytes.h"
 #include "SequentialRotation.h"
+#include "pictures/ImagePathSafety.h"
 
 #include "files/SafeWrite.h"
 #include "files/SystemReason.h"
@@ -24,14 +24,6 @@ QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
 
 } // namespace
 
-bool setModificationTime(int fd, const QDateTime &modified)
-{
-    if (!modified.isValid())
-        return true;
-    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(modified.toSecsSinceEpoch()), 0}};
-    return ::futimens(fd, times) == 0;
-}
-
 QString unsafePathReason(const QString &imagePath)
 {
     if (!isSafeImagePath(imagePath))
@@ -41,8 +33,8 @@ QString unsafePathReason(const QString &imagePath)
     return QString();
 }
 
-QString buildImageFileName(quint8 namingMode, const QString &prefix, qint16 sequenceNumber,
-                           const QString &lastModified, const QString &extension)
+QString buildImageFileName(quint8 namingMode, const QString &prefix, qint16 sequenceNumber, const QString &lastModified,
+                           const QString &extension)
 {
     if (namingMode == 0)
         return timeStampName(prefix, lastModified, extension);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FetchOutcome.h"
-#include "WholePicture.h"
+#include "pictures/WholePicture.h"
+#include "state/FetchOutcome.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,9 +3,9 @@
 #include "ImageFiles.h"
 #include "PictureBytes.h"
 #include "PictureSync.h"
-#include "PictureNames.h"
 #include "files/SafeWrite.h"
 #include "files/SystemReason.h"
+#include "pictures/PictureNames.h"
 
 #include <QFile>
 

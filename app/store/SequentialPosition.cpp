@@ -1,8 +1,8 @@
 #include "SequentialPosition.h"
 
 #include "ImageFiles.h"
-#include "PictureNames.h"
 #include "SequentialRotation.h"
+#include "pictures/PictureNames.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 #include "FolderTidying.h"
 
 #include "ImageFiles.h"
-#include "PictureNames.h"
 #include "SequentialRotation.h"
 #include "TemporaryImageFiles.h"
+#include "pictures/PictureNames.h"
 
 namespace stormtap {
 

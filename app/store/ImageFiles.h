@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PictureNames.h"
 #include "PictureSync.h"
 #include "SequentialRotation.h"
+#include "pictures/PictureNames.h"
 #include "state/State.h"
 
 #include <QByteArray>
@@ -30,17 +30,13 @@ inline bool rotatesFirst(quint8 namingMode, qint16 sequenceNumber)
 // The name for a new image under the naming mode; touches no file. The prefix
 // has passed unsafePathReason; the time from Last-Modified is digits only. Empty
 // when no time-stamp name can be made: there is no time in Last-Modified.
-QString buildImageFileName(quint8 namingMode, const QString &prefix, qint16 sequenceNumber,
-                           const QString &lastModified, const QString &extension = PictureSuffix);
+QString buildImageFileName(quint8 namingMode, const QString &prefix, qint16 sequenceNumber, const QString &lastModified,
+                           const QString &extension = PictureSuffix);
 
 // Removes the picture of the other format that holds the same slot as `name`
 // (KENX3.png for KENX3.gif), so that a slot keeps one picture. Why it could not;
 // empty when removed or absent.
 QString removeOtherFormatTwin(const QString &directory, const QString &name);
-
-// Gives the open file `fd` the modification time `modified` (nothing for an
-// invalid one); false with errno set when it could not.
-bool setModificationTime(int fd, const QDateTime &modified);
 
 // Stores a new picture as `directory` + `name`. The bytes go to a temporary file
 // in the directory first, every write checked; only once they are safely there
@@ -59,7 +55,6 @@ bool setModificationTime(int fd, const QDateTime &modified);
 // involved: any thread may call it. Empty when stored, else "cannot write
 // <name>: <system reason>" (or the rotation's reason).
 QString storeImageFile(const QString &directory, const QString &name, const QString &prefix, bool rotate,
-                       const QByteArray &bytes, const QDateTime &modified = QDateTime(),
-                       PictureSync *later = nullptr);
+                       const QByteArray &bytes, const QDateTime &modified = QDateTime(), PictureSync *later = nullptr);
 
 } // namespace stormtap

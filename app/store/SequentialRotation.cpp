@@ -1,6 +1,6 @@
 #include "SequentialRotation.h"
 
-#include "PictureNames.h"
+#include "pictures/PictureNames.h"
 #include "files/SafeWrite.h"
 #include "files/SystemReason.h"
 

@@ -1,7 +1,5 @@
 #include "FullAddress.h"
 
-#include "PictureNames.h"
-
 #include <QUrl>
 
 namespace stormtap {
@@ -31,22 +29,6 @@ std::optional<FullAddress> parseFullAddress(const QString &imagePath)
     address.port = url.port(address.secure ? 443 : 80);
     address.url = url.toString(QUrl::FullyEncoded | QUrl::RemoveFragment);
     return address;
-}
-
-QString fullAddressPrefix(const QString &imagePath)
-{
-    const QUrl url(imagePath);
-    const QString name = url.fileName(QUrl::FullyDecoded).left(PrefixLength);
-    if (name.isEmpty())
-        return QStringLiteral("picture");
-    QString safe;
-    for (const QChar c : name) {
-        const bool plain =
-            (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-            (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') || c == QLatin1Char('_');
-        safe += plain ? c : QLatin1Char('_');
-    }
-    return safe;
 }
 
 } // namespace stormtap

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "FilePrefix.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QtGlobal>
-
 
 namespace stormtap {
 
@@ -14,16 +15,10 @@ namespace stormtap {
 
 // Every picture name ends so; letter case counts.
 inline const QString PictureSuffix = QStringLiteral(".gif");
-// An entry's names start with at most this many characters of its image path.
-constexpr int PrefixLength = 7;
 // The sequential names run from 1 to this; past it the newest stays the last.
 constexpr int LastSequentialNumber = 9;
 // The hour and minute of a time-stamp name, always 4 digits.
 constexpr int TimeStampLength = 4;
-
-// The base of an entry's file names: the first 7 characters of its image path,
-// or of a full address's file name (fullAddressPrefix).
-QString filePrefix(const QString &imagePath);
 
 // How the names of the fetch's own hidden files start (a picture being
 // written, a rotation's pending picture): no picture name starts so.

@@ -1,6 +1,6 @@
 #include "Retention.h"
 
-#include "PictureNames.h"
+#include "pictures/PictureNames.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "TemporaryImageFiles.h"
 
-#include "PictureNames.h"
 #include "SequentialRotation.h"
+#include "pictures/PictureNames.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -21,9 +21,4 @@ bool isFullAddress(const QString &imagePath);
 // http(s) URL with a host.
 std::optional<FullAddress> parseFullAddress(const QString &imagePath);
 
-// The file prefix of a full address: the first 7 characters of its file name
-// (the last part of its path), every character but letters, digits, "-" and
-// "_" made "_"; "picture" when the path names no file.
-QString fullAddressPrefix(const QString &imagePath);
-
 } // namespace stormtap

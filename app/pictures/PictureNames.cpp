@@ -1,6 +1,5 @@
 #include "PictureNames.h"
 
-#include "FullAddress.h"
 #include "LastModifiedTime.h"
 
 #include <QRegularExpression>
@@ -8,11 +7,6 @@
 #include <limits>
 
 namespace stormtap {
-
-QString filePrefix(const QString &imagePath)
-{
-    return isFullAddress(imagePath) ? fullAddressPrefix(imagePath) : imagePath.left(PrefixLength);
-}
 
 QString timeStampName(const QString &prefix, const QString &lastModified, const QString &extension)
 {
@@ -70,10 +64,7 @@ ArchiveNameReading readArchiveName(const QString &prefix, const QString &name)
     return {QDateTime(date, time, Qt::UTC), number};
 }
 
-QString pictureExtension(const QString &name)
-{
-    return name.endsWith(PngSuffix) ? PngSuffix : PictureSuffix;
-}
+QString pictureExtension(const QString &name) { return name.endsWith(PngSuffix) ? PngSuffix : PictureSuffix; }
 
 QString otherExtensionName(const QString &name)
 {

@@ -15,6 +15,10 @@ namespace stormtap {
 // the sync).
 bool writePictureBytes(int fd, const QByteArray &bytes, bool sync);
 
+// Gives the open file `fd` the modification time `modified` (nothing for an
+// invalid one); false with errno set when it could not.
+bool setModificationTime(int fd, const QDateTime &modified);
+
 // True when what stands at `path` is a regular file (a link is not followed)
 // whose content is exactly `bytes`; a FIFO or anything unreadable is not.
 bool holdsPictureBytes(const QString &path, const QByteArray &bytes);
@@ -24,8 +28,8 @@ bool holdsPictureBytes(const QString &path, const QByteArray &bytes);
 // it has its name or is gone: release() says which.
 struct TemporaryPicture {
     QByteArray path;
-    int lock = -1;  // the descriptor that holds the lock
-    int error = 0;  // errno of what failed; 0 when written
+    int lock = -1; // the descriptor that holds the lock
+    int error = 0; // errno of what failed; 0 when written
     bool ok() const { return error == 0; }
     void release(bool remove);
 };

@@ -1,6 +1,5 @@
 #include "PictureBytes.h"
 
-#include "ImageFiles.h"
 #include "TemporaryImageFiles.h"
 
 #include <QFile>
@@ -27,6 +26,14 @@ bool writePictureBytes(int fd, const QByteArray &bytes, bool sync)
         left -= written;
     }
     return !sync || ::fsync(fd) == 0;
+}
+
+bool setModificationTime(int fd, const QDateTime &modified)
+{
+    if (!modified.isValid())
+        return true;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(modified.toSecsSinceEpoch()), 0}};
+    return ::futimens(fd, times) == 0;
 }
 
 bool holdsPictureBytes(const QString &path, const QByteArray &bytes)
