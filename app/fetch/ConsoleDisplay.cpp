@@ -1,30 +1,64 @@
 #include "ConsoleDisplay.h"
 
 #include "FetchLog.h"
-#include "retrieval/Clock.h"
+#include "retrieval/RetrievalWords.h"
+#include "state/State.h"
 
 namespace stormtap {
 
-void ConsoleDisplay::insertStatusLine(int row, const QString &text)
+void ConsoleDisplay::tell(const RetrievalEvent &event)
 {
-    m_lines.insert(qBound(0, row, int(m_lines.size())), text);
-    m_log.info(text);
+    std::visit(Overloaded{
+                   [this](const news::RunStarted &started) {
+                       m_lines.clear();
+                       m_loopCount = started.loopCount;
+                   },
+                   [this](const news::CollectionBusy &busy) {
+                       m_collectionBusy = true;
+                       m_log.failure(collectionBusyText(busy.directory, busy.holder));
+                   },
+                   [this](const news::RoundStarted &round) { roundStarted(round); },
+                   [this](const news::EntryStarted &started) {
+                       if (!started.announced)
+                           return;
+                       const QString line = gettingLine(started);
+                       putLine(started.entry - 1, line);
+                       m_log.info(line);
+                   },
+                   [this](const news::EntryEnded &ended) {
+                       if (ended.outcome.kind == FetchOutcome::Stopped)
+                           return; // its line stays as it was
+                       const QString line = entryLine(ended);
+                       putLine(ended.entry - 1, line);
+                       // A failed fetch's line is an error; every other line is news.
+                       if (ended.outcome.failed())
+                           m_log.failure(line);
+                       else
+                           m_log.info(line);
+                   },
+                   [this](const news::ServerDistrusted &distrusted) {
+                       m_log.failure(distrustedServerText(distrusted.origin));
+                   },
+                   // The bar, the alert and the rest are the window's; the
+                   // fetcher says what they lead to (FetchRun).
+                   [](const auto &) {},
+               },
+               event);
 }
 
-void ConsoleDisplay::setStatusLine(int row, const QString &text)
+void ConsoleDisplay::roundStarted(const news::RoundStarted &round)
 {
-    putLine(row, text);
-    m_log.info(text);
-}
-
-// A failed fetch's line is an error; every other line is news.
-void ConsoleDisplay::entryEnded(int row, const FetchOutcome &outcome, const QString &line)
-{
-    putLine(row, line);
-    if (outcome.failed())
-        m_log.failure(line);
+    QString line = QStringLiteral("Round ") + QString::number(round.number);
+    // Below 1 (a hand-edited GLAVEN.CFG) the end test is never met.
+    if (m_loopCount >= EndlessRounds)
+        line += QStringLiteral(" (endless rounds)");
+    else if (m_loopCount < 1)
+        line += QStringLiteral(" (until stopped)");
     else
-        m_log.info(line);
+        line += QStringLiteral(" of ") + QString::number(m_loopCount);
+    if (round.nextAt.isValid())
+        line += QStringLiteral(", next round at ") + FetchLog::timeText(round.nextAt);
+    m_log.info(line);
 }
 
 // Entries fetched side by side end in any order: the rows before stay empty
@@ -37,30 +71,5 @@ void ConsoleDisplay::putLine(int row, const QString &text)
         m_lines.append(QString());
     m_lines[row] = text;
 }
-
-void ConsoleDisplay::setRound(const QString &text)
-{
-    QString line = QStringLiteral("Round ") + text;
-    // Below 1 (a hand-edited GLAVEN.CFG) the end test is never met.
-    if (m_loopCount >= EndlessRounds)
-        line += QStringLiteral(" (endless rounds)");
-    else if (m_loopCount < 1)
-        line += QStringLiteral(" (until stopped)");
-    else
-        line += QStringLiteral(" of ") + QString::number(m_loopCount);
-    if (m_nextShown) {
-        const qint64 untilNext = m_state.NextCheckTime - m_clock.monotonicMs();
-        line += QStringLiteral(", next round at ") + FetchLog::timeText(m_clock.localNow().addMSecs(untilNext));
-    }
-    m_log.info(line);
-}
-
-void ConsoleDisplay::collectionBusy(const QString &directory, const QString &holder)
-{
-    m_collectionBusy = true;
-    m_log.failure(collectionBusyText(directory, holder));
-}
-
-void ConsoleDisplay::serverDistrusted(const QString &origin) { m_log.failure(distrustedServerText(origin)); }
 
 } // namespace stormtap

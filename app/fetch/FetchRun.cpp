@@ -6,6 +6,7 @@
 #include "config/ImageDirectory.h"
 #include "config/SetupCheck.h"
 #include "pictures/PictureNames.h"
+#include "retrieval/RetrievalWords.h"
 #include "store/SequentialPosition.h"
 
 #include <QDir>
@@ -16,17 +17,31 @@
 namespace stormtap {
 
 FetchRun::FetchRun(Clock &clock, FetchLog &log, const QString &configPath)
-    : m_log(log), m_configPath(configPath), m_display(m_state, clock, log), m_cycle(m_state, clock, m_display, {}),
-      m_nextRun(clock), m_resume(log)
+    : m_log(log), m_configPath(configPath), m_display(log), m_cycle(m_state, clock, {}), m_nextRun(clock), m_resume(log)
 {
     // Nobody looks at the screen the window keeps for two seconds after the last round.
     m_cycle.setFinishWait(false);
-    m_cycle.onFetchEnded = [this](qint16, const FetchOutcome &outcome) { fetchEnded(outcome); };
-    m_cycle.onRoundEnded = [this] { roundEnded(); };
-    m_cycle.onPicturesDurable = [this](const QString &problem) { picturesDurable(problem); };
+    QObject::connect(&m_cycle, &RetrievalCycle::told, [this](const RetrievalEvent &event) { tell(event); });
     m_cycle.setPicturesFollowUp([this] { return recordFollowUp(); });
-    QObject::connect(&m_cycle, &RetrievalCycle::finished, [this] { cycleFinished(); });
     QObject::connect(&m_nextRun, &Alarm::rang, [this] { nextRun(); });
+}
+
+// The console prints every event; the run acts on the few that decide how it
+// goes on and how it ends.
+void FetchRun::tell(const RetrievalEvent &event)
+{
+    m_display.tell(event);
+    std::visit(Overloaded{
+                   [this](const news::RoundStarted &round) { m_nextCheckMs = round.nextCheckMs; },
+                   [this](const news::EntryEnded &ended) { fetchEnded(ended.outcome); },
+                   [this](const news::RoundEnded &round) { roundEnded(round); },
+                   [this](const news::PicturesFlushed &flushed) {
+                       picturesDurable(FlushResult{flushed.durable, flushed.problem});
+                   },
+                   [this](const news::RunEnded &) { cycleFinished(); },
+                   [](const auto &) {},
+               },
+               event);
 }
 
 QString FetchRun::loadConfigFile()
@@ -100,8 +115,8 @@ int FetchRun::exec()
     // Stopped or not, the record follows only what is durable.
     if (m_stoppedBy.isEmpty()) {
         picturesDurable(m_cycle.flushNow());
-    } else if (const std::optional<QString> problem = m_cycle.flushWithin(StopFlushLimit)) {
-        picturesDurable(*problem);
+    } else if (const std::optional<FlushResult> result = m_cycle.flushWithin(StopFlushLimit)) {
+        picturesDurable(*result);
     } else {
         // A disk that takes this long would outlast the stop's grace: the
         // record stays as the last sync left it, naming only what is durable.
@@ -142,7 +157,7 @@ void FetchRun::cycleFinished()
     }
     // Unattended, endless means endless: the next round starts when it would
     // have, with the entries' Last-Modified values kept.
-    m_nextRun.setAt(m_state.NextCheckTime, WaitKind::Pause);
+    m_nextRun.setAt(m_nextCheckMs, WaitKind::Pause);
 }
 
 void FetchRun::nextRun()
@@ -174,7 +189,6 @@ void FetchRun::stop(const QString &why)
 
 void FetchRun::fetchEnded(const FetchOutcome &outcome)
 {
-    m_round.count(outcome);
     if (outcome.accessDenied() && m_exitStatus == FetchDone) {
         // Every later round would be refused as well: a person must fix them.
         m_exitStatus = FetchAccessDenied;
@@ -184,21 +198,20 @@ void FetchRun::fetchEnded(const FetchOutcome &outcome)
     }
 }
 
-void FetchRun::roundEnded()
+void FetchRun::roundEnded(const news::RoundEnded &round)
 {
     // The fetcher waits minutes between rounds, holding only what waiting
     // needs; after the last round, exit gives everything back anyway.
     if (!isLastRound())
         releaseIdleMemory();
-    m_log.info(m_round.text(m_state.RoundNumber));
-    m_lastRoundFailed = m_round.failed > 0;
-    m_round = RoundSummary();
+    m_log.info(roundSummaryText(round));
+    m_lastRoundFailed = round.failed > 0;
 }
 
-void FetchRun::picturesDurable(const QString &problem)
+void FetchRun::picturesDurable(const FlushResult &result)
 {
-    if (!problem.isEmpty())
-        m_log.failure(QStringLiteral("Warning: %1; a power cut may take them.").arg(problem));
+    if (!result.durable)
+        m_log.failure(QStringLiteral("Warning: %1; a power cut may take them.").arg(result.problem));
 }
 
 // The record never names a picture a power cut could still take: it is taken

@@ -30,7 +30,7 @@ enum FetchExitStatus {
 
 // One run of stormtap-fetch: loads GLAVEN.CFG and runs the retrieval cycle of
 // the Retrieve button on it, printing what the window would show.
-class FetchRun {
+class FetchRun : public RetrievalListener {
 public:
     // Sequence numbers start at 1, as the window's "Start With" field does, when
     // no earlier run is recorded (ResumeKeeper).
@@ -70,12 +70,13 @@ private:
     QString loadConfigFile();
     bool goesOn() const;
     bool isLastRound() const;
+    void tell(const RetrievalEvent &event) override;
     void cycleFinished();
     [[noreturn]] static void endWhileSyncing(int status);
     void nextRun();
     void fetchEnded(const FetchOutcome &outcome);
-    void roundEnded();
-    void picturesDurable(const QString &problem);
+    void roundEnded(const news::RoundEnded &round);
+    void picturesDurable(const FlushResult &result);
     PictureFlusher::FollowUp recordFollowUp();
 
     State m_state;
@@ -90,8 +91,8 @@ private:
     qint16 m_endlessRounds = EndlessRounds;
     bool m_untilStopped = false;
     ResumeKeeper m_resume;
-    RoundSummary m_round;
     bool m_lastRoundFailed = false;
+    qint64 m_nextCheckMs = 0; // when the round after the last one begun is due
     std::optional<int> m_keepDays;
 };
 

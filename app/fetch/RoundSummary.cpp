@@ -2,23 +2,13 @@
 
 namespace stormtap {
 
-void RoundSummary::count(const FetchOutcome &outcome)
-{
-    if (outcome.kind == FetchOutcome::Stored)
-        ++stored;
-    else if (outcome.kind == FetchOutcome::NotModified)
-        ++unchanged;
-    else if (outcome.failed())
-        ++failed;
-}
-
-QString RoundSummary::text(qint16 round) const
+QString roundSummaryText(const news::RoundEnded &round)
 {
     return QStringLiteral("Round %1: %2 stored, %3 unchanged, %4 failed")
-        .arg(round)
-        .arg(stored)
-        .arg(unchanged)
-        .arg(failed);
+        .arg(round.number)
+        .arg(round.stored)
+        .arg(round.unchanged)
+        .arg(round.failed);
 }
 
 } // namespace stormtap

@@ -1,6 +1,5 @@
 #include "FetchJob.h"
 
-#include "RetrievalDisplay.h"
 #include "http/Http1.h"
 #include "pictures/FullAddress.h"
 #include "pictures/PictureNames.h"
@@ -10,8 +9,8 @@
 
 namespace stormtap {
 
-FetchJob::FetchJob(State &state, RetrievalDisplay &display, Clock &clock, HTTP1 &http, bool paced, QObject *parent)
-    : QObject(parent), m_state(state), m_display(display), m_http(http), m_alarm(clock), m_paced(paced)
+FetchJob::FetchJob(State &state, Clock &clock, HTTP1 &http, bool paced, QObject *parent)
+    : QObject(parent), m_state(state), m_http(http), m_alarm(clock), m_paced(paced)
 {
     // Side by side, no entry owns the progress bar.
     if (paced)
@@ -27,10 +26,9 @@ void FetchJob::begin(qint16 current, const std::optional<RunServer> &server)
     m_current = current;
     m_server = server;
     m_judgement = Judgement();
-    // Side by side, an entry's line is shown once, when it has ended.
+    emit told(news::EntryStarted{current, m_state.Selections[current].DisplayText, m_paced});
     if (!m_paced)
         return request();
-    m_display.setStatusLine(current - 1, QStringLiteral("Getting ") + m_state.Selections[current].DisplayText);
     pause(Step::PauseBefore, 1);
 }
 
@@ -41,7 +39,7 @@ void FetchJob::stop()
     m_alarm.cancel();
     m_http.stop();
     // Nothing stored: LastModified stays, so the next run asks for the picture again.
-    finish(FetchOutcome{FetchOutcome::Stopped});
+    finish(endOf(FetchOutcome{FetchOutcome::Stopped}));
 }
 
 void FetchJob::roundDeadlinePassed()
@@ -65,7 +63,7 @@ void FetchJob::alarmRang()
     switch (m_step) {
     case Step::PauseBefore: request(); break;
     case Step::Requesting: replyDeadlinePassed(); break;
-    case Step::PauseAfterRepeat: showFinal(m_pending, m_pendingLine); break;
+    case Step::PauseAfterRepeat: finish(m_pending); break;
     case Step::PauseAfterAlert: store(); break;
     case Step::Idle: break;
     }
@@ -121,9 +119,9 @@ void FetchJob::requestEnded(const HttpEnd &end)
         return judge(end);
     const FetchOutcome &outcome = *end.failure;
     if (outcome.kind == FetchOutcome::NotModified)
-        return repeated(outcome, repeatLine(m_state.Selections[m_current]));
+        return repeated(outcome);
     if (outcome.accessDenied())
-        m_display.accessDenied();
+        emit told(news::AccessDenied{});
     failed(outcome);
 }
 
@@ -134,13 +132,13 @@ void FetchJob::judge(const HttpEnd &end)
     m_judgement = judgeReply(m_state, entry, end.body, end.lastModified);
     if (m_judgement.outcome.kind == FetchOutcome::NotModified) {
         noteRepeat(entry, end.lastModified);
-        return repeated(m_judgement.outcome, lineAfterStore(entry, m_judgement, m_judgement.outcome));
+        return repeated(m_judgement.outcome);
     }
     if (m_judgement.newImage)
-        m_display.newImageAlert();
+        emit told(news::NewImage{});
     if (m_judgement.outcome.kind != FetchOutcome::Stored)
         return failed(m_judgement.outcome);
-    m_display.alertStart();
+    emit told(news::AlertStarted{});
     if (m_paced)
         pause(Step::PauseAfterAlert, 3);
     else
@@ -151,40 +149,51 @@ void FetchJob::store()
 {
     SelectionEntry &entry = m_state.Selections[m_current];
     const FetchOutcome outcome = storeJudgedPicture(entry, m_judgement, m_lastModified, m_later);
-    const QString line = lineAfterStore(entry, m_judgement, outcome);
-    m_judgement = Judgement();
-    if (outcome.failed())
-        return failed(outcome);
-    showFinal(outcome, line);
+    if (outcome.kind != FetchOutcome::Stored)
+        return outcome.failed() ? failed(outcome) : finish(endOf(outcome));
+    news::EntryEnded end = endOf(outcome);
+    end.lastModified = m_lastModified;
+    end.number = m_judgement.picture.sequenceNumber;
+    finish(end);
 }
 
-// A picture that has not changed: its line after the designed pause.
-void FetchJob::repeated(const FetchOutcome &outcome, const QString &line)
+// A picture that has not changed: its line after the designed pause, saying
+// what the entry holds as the reply came.
+void FetchJob::repeated(const FetchOutcome &outcome)
 {
     if (!m_paced)
-        return showFinal(outcome, line);
-    m_pending = outcome;
-    m_pendingLine = line;
+        return finish(endOf(outcome));
+    m_pending = endOf(outcome);
     pause(Step::PauseAfterRepeat, 3);
 }
 
 // Every fetch that stores nothing says why on its line.
-void FetchJob::failed(FetchOutcome outcome) { showFinal(outcome, failedLine(m_state.Selections[m_current], outcome)); }
+void FetchJob::failed(FetchOutcome outcome) { finish(endOf(outcome)); }
 
-void FetchJob::showFinal(FetchOutcome outcome, const QString &line)
+// What the entry's line is made of when the fetch ends so; a repeat shows the
+// last picture the entry holds.
+news::EntryEnded FetchJob::endOf(FetchOutcome outcome) const
 {
-    m_display.entryEnded(m_current - 1, outcome, line);
-    finish(outcome);
+    const SelectionEntry &entry = m_state.Selections[m_current];
+    news::EntryEnded end;
+    end.entry = m_current;
+    end.prefix = filePrefix(entry.ImagePath);
+    if (outcome.kind == FetchOutcome::NotModified) {
+        end.lastModified = entry.LastModified;
+        end.number = qint16(entry.SequenceNumber - 1);
+    }
+    end.outcome = std::move(outcome);
+    return end;
 }
 
-void FetchJob::finish(FetchOutcome outcome)
+void FetchJob::finish(news::EntryEnded end)
 {
     m_step = Step::Idle;
     m_judgement = Judgement();
     // However the fetch ended, the bar does not look like a transfer still running.
     if (m_paced)
-        m_display.setProgress(0);
-    emit ended(m_current, outcome);
+        emit told(news::Progress{0});
+    emit ended(end);
 }
 
 void FetchJob::showProgress(qint64 received, qint64 announced)
@@ -195,7 +204,7 @@ void FetchJob::showProgress(qint64 received, qint64 announced)
     double percent = announced > 0 ? double(received) / double(announced) * 100.0 : 0.0;
     if (!std::isfinite(percent))
         percent = 0;
-    m_display.setProgress(int(qBound(0.0, percent, 100.0)));
+    emit told(news::Progress{int(qBound(0.0, percent, 100.0))});
 }
 
 } // namespace stormtap

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "EntryRequest.h"
 #include "ReplyJudge.h"
+#include "RetrievalNews.h"
 #include "http/HttpRequest.h"
 #include "state/FetchOutcome.h"
 #include "state/State.h"
@@ -13,7 +14,6 @@ namespace stormtap {
 
 class HTTP1;
 class PictureSync;
-class RetrievalDisplay;
 
 // GetNIDS: the fetch of one fetch-list entry, from its "Getting" line to the
 // line that says how it ended: request, reply, judging, and for a new picture
@@ -24,7 +24,7 @@ class RetrievalDisplay;
 class FetchJob : public QObject {
     Q_OBJECT
 public:
-    FetchJob(State &state, RetrievalDisplay &display, Clock &clock, HTTP1 &http, bool paced, QObject *parent = nullptr);
+    FetchJob(State &state, Clock &clock, HTTP1 &http, bool paced, QObject *parent = nullptr);
 
     // Begins the fetch of Selections[current] from `server` (none: no usable server).
     void begin(qint16 current, const std::optional<RunServer> &server);
@@ -42,8 +42,11 @@ public:
     void setClock(Clock &clock);
 
 signals:
-    // Once per begin(): how the fetch of `current` ended.
-    void ended(qint16 current, const FetchOutcome &outcome);
+    // What the fetch has to tell while it runs: EntryStarted, Progress,
+    // NewImage, AlertStarted, AccessDenied.
+    void told(const stormtap::RetrievalEvent &event);
+    // Once per begin(), once the job is idle again: how the fetch ended.
+    void ended(const stormtap::news::EntryEnded &ended);
 
 private:
     enum class Step { Idle, PauseBefore, Requesting, PauseAfterRepeat, PauseAfterAlert };
@@ -55,15 +58,14 @@ private:
     void alarmRang();
     void judge(const HttpEnd &end);
     void store();
-    void repeated(const FetchOutcome &outcome, const QString &line);
+    void repeated(const FetchOutcome &outcome);
     void pause(Step step, int seconds);
-    void showFinal(FetchOutcome outcome, const QString &line);
     void failed(FetchOutcome outcome);
-    void finish(FetchOutcome outcome);
+    void finish(news::EntryEnded end);
+    news::EntryEnded endOf(FetchOutcome outcome) const;
     void showProgress(qint64 received, qint64 announced);
 
     State &m_state;
-    RetrievalDisplay &m_display;
     HTTP1 &m_http;
     Alarm m_alarm;
     bool m_paced;
@@ -72,8 +74,7 @@ private:
     Step m_step = Step::Idle;
     qint16 m_current = 0;
     std::optional<RunServer> m_server;
-    FetchOutcome m_pending; // the outcome a pause after the reply leads to
-    QString m_pendingLine;
+    news::EntryEnded m_pending; // the end a pause after a repeat leads to
     Judgement m_judgement;
     QString m_lastModified;
 };

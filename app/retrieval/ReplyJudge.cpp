@@ -1,12 +1,11 @@
 #include "ReplyJudge.h"
 
 #include "config/ImageDirectory.h"
+#include "pictures/FilePrefix.h"
 #include "pictures/LastModifiedTime.h"
 #include "pictures/WholePicture.h"
 #include "state/Counters.h"
-#include "store/ArchiveFiles.h"
-#include "store/ImageFiles.h"
-#include "store/PictureBytes.h"
+#include "store/PictureStore.h"
 
 namespace stormtap {
 
@@ -48,69 +47,44 @@ Judgement judgeReply(const State &state, const SelectionEntry &entry, const QByt
         return refused(notAnImage(body), true);
     const qsizetype start = picture.offset;
 
-    const Settings &settings = state.settings;
-    const QString prefix = filePrefix(entry.ImagePath);
+    const PictureStore &store = pictureStore(namingOf(state.settings.NamingMode));
     Judgement judgement;
     judgement.newImage = true;
-    judgement.directory = imageDirectoryPath(settings.ImageDirectory, state.ProgramDirectory);
-    if (judgement.directory.isEmpty())
+    judgement.picture.directory = imageDirectoryPath(state.settings.ImageDirectory, state.ProgramDirectory);
+    if (judgement.picture.directory.isEmpty())
         return refused(FetchOutcome{FetchOutcome::NoImageDirectory}, true);
-    judgement.name = buildImageFileName(settings.NamingMode, prefix, entry.SequenceNumber, lastModified,
-                                        pictureExtension(picture.format));
-    judgement.archive = settings.NamingMode == ArchiveNaming;
-    if (judgement.name.isEmpty())
+    judgement.picture.prefix = filePrefix(entry.ImagePath);
+    judgement.picture.sequenceNumber = entry.SequenceNumber;
+    judgement.picture.name =
+        store.newName(judgement.picture.prefix, entry.SequenceNumber, lastModified, pictureExtension(picture.format));
+    if (judgement.picture.name.isEmpty())
         return refused(FetchOutcome{FetchOutcome::NoTimeInLastModified}, true);
-    judgement.imageData = start == 0 ? body : body.mid(start);
-    // The archive holds this very picture: a repeat, with no alert for it.
-    if (judgement.archive) {
-        const QString held = archivedCopyOf(judgement.directory, judgement.name, judgement.imageData);
-        if (!held.isEmpty()) {
-            judgement.newImage = false;
-            judgement.imageData.clear();
-            judgement.outcome = FetchOutcome{FetchOutcome::NotModified, 0, 0, held};
-            return judgement;
-        }
-    }
-    // The picture the entry's last slot holds already (stored just before a
-    // kill, say, that its record did not see): not stored a second time.
-    if (isSequentialNaming(settings.NamingMode) && entry.SequenceNumber > 1) {
-        const QString previous =
-            sequentialName(prefix, qint16(entry.SequenceNumber - 1), pictureExtension(picture.format));
-        if (holdsPictureBytes(judgement.directory + previous, judgement.imageData)) {
-            judgement.newImage = false;
-            judgement.imageData.clear();
-            judgement.outcome = FetchOutcome{FetchOutcome::NotModified, 0, 0, previous};
-            return judgement;
-        }
+    judgement.picture.bytes = start == 0 ? body : body.mid(start);
+    judgement.picture.modified = dateTimeFromLastModified(lastModified);
+    // The collection holds this very picture already: a repeat, with no alert
+    // for it (in the archive, or in the sequence's last slot after a kill that
+    // the entry's record did not see).
+    const QString held = store.heldAlready(judgement.picture);
+    if (!held.isEmpty()) {
+        judgement.newImage = false;
+        judgement.picture.bytes.clear();
+        judgement.outcome = FetchOutcome{FetchOutcome::NotModified, 0, 0, held};
+        return judgement;
     }
     judgement.outcome = FetchOutcome{FetchOutcome::Stored};
-    judgement.rotate = rotatesFirst(settings.NamingMode, entry.SequenceNumber);
-    judgement.storedLine = prefix + QStringLiteral(" ... ") + lastModified + QStringLiteral(" -  #") +
-                           QString::number(entry.SequenceNumber);
+    judgement.store = &store;
     return judgement;
 }
 
 FetchOutcome storeJudgedPicture(SelectionEntry &entry, const Judgement &judgement, const QString &lastModified,
                                 PictureSync *later)
 {
-    const QDateTime modified = dateTimeFromLastModified(lastModified);
-    if (judgement.archive) {
-        const ArchiveStore store =
-            storeArchivePicture(judgement.directory, judgement.name, judgement.imageData, modified, later);
-        if (!store.ok())
-            return FetchOutcome{FetchOutcome::WriteFailed, 0, 0, store.problem};
-        if (store.repeat) { // it came in while this one waited
-            noteRepeat(entry, lastModified);
-            return FetchOutcome{FetchOutcome::NotModified, 0, 0, store.name};
-        }
-    } else {
-        // The older files rotate only once the new picture is safely written.
-        QString problem = storeImageFile(judgement.directory, judgement.name, filePrefix(entry.ImagePath),
-                                         judgement.rotate, judgement.imageData, modified, later);
-        if (problem.isEmpty())
-            problem = removeOtherFormatTwin(judgement.directory, judgement.name);
-        if (!problem.isEmpty())
-            return FetchOutcome{FetchOutcome::WriteFailed, 0, 0, problem};
+    const StoreResult stored = judgement.store->store(judgement.picture, later);
+    if (!stored.ok())
+        return FetchOutcome{FetchOutcome::WriteFailed, 0, 0, stored.problem};
+    if (stored.repeat) { // it came in while this one waited
+        noteRepeat(entry, lastModified);
+        return FetchOutcome{FetchOutcome::NotModified, 0, 0, stored.name};
     }
     // Only a stored picture counts as fetched: a reply that stores nothing leaves
     // LastModified as it was, so the next round asks for the picture in full again.
@@ -120,23 +94,5 @@ FetchOutcome storeJudgedPicture(SelectionEntry &entry, const Judgement &judgemen
 }
 
 void noteRepeat(SelectionEntry &entry, const QString &lastModified) { entry.LastModified = lastModified; }
-
-QString lineAfterStore(const SelectionEntry &entry, const Judgement &judgement, const FetchOutcome &outcome)
-{
-    if (outcome.kind == FetchOutcome::NotModified)
-        return repeatLine(entry) + QStringLiteral(" (the same picture as ") + outcome.detail + QLatin1Char(')');
-    return judgement.storedLine;
-}
-
-QString failedLine(const SelectionEntry &entry, const FetchOutcome &outcome)
-{
-    return filePrefix(entry.ImagePath) + QStringLiteral(" -- Failed ") + failureText(outcome);
-}
-
-QString repeatLine(const SelectionEntry &entry)
-{
-    return filePrefix(entry.ImagePath) + QStringLiteral(" -- Repeat ") + entry.LastModified.right(12) +
-           QStringLiteral(" #") + QString::number(entry.SequenceNumber - 1);
-}
 
 } // namespace stormtap

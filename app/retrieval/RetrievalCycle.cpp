@@ -2,13 +2,12 @@
 
 #include "FetchJob.h"
 #include "ReplyJudge.h"
-#include "RetrievalDisplay.h"
 #include "config/ImageDirectory.h"
 #include "http/Http1.h"
+#include "pictures/FilePrefix.h"
 #include "state/Counters.h"
 #include "store/Retention.h"
 
-#include <QLocale>
 #include <QTimer>
 
 #include <cmath>
@@ -36,18 +35,14 @@ qint64 refreshMs(double minutes)
 
 } // namespace
 
-QString displayDateTime(const QDateTime &when) { return QLocale::system().toString(when, QLocale::ShortFormat); }
-
-RetrievalCycle::RetrievalCycle(State &state, Clock &clock, RetrievalDisplay &display, std::function<void()> getConfig,
-                               QObject *parent)
-    : QObject(parent), m_state(state), m_clock(&clock), m_display(display), m_getConfig(std::move(getConfig)),
-      m_alarm(clock), m_roundDeadline(clock)
+RetrievalCycle::RetrievalCycle(State &state, Clock &clock, std::function<void()> getConfig, QObject *parent)
+    : QObject(parent), m_state(state), m_clock(&clock), m_getConfig(std::move(getConfig)), m_alarm(clock),
+      m_roundDeadline(clock)
 {
     connect(&m_alarm, &Alarm::rang, this, &RetrievalCycle::alarmRang);
     connect(&m_roundDeadline, &Alarm::rang, this, &RetrievalCycle::roundDeadlinePassed);
-    connect(&m_flusher, &PictureFlusher::flushed, this, [this](const QString &problem) {
-        if (onPicturesDurable)
-            onPicturesDurable(problem);
+    connect(&m_flusher, &PictureFlusher::flushed, this, [this](const FlushResult &result) {
+        emit told(news::PicturesFlushed{result.durable, result.problem});
     });
     makeSlots(0);
 }
@@ -55,9 +50,7 @@ RetrievalCycle::RetrievalCycle(State &state, Clock &clock, RetrievalDisplay &dis
 RetrievalCycle::~RetrievalCycle()
 {
     // Nothing is told any more: whoever listened may be gone already.
-    onFetchEnded = nullptr;
-    onRoundEnded = nullptr;
-    onPicturesDurable = nullptr;
+    disconnect(this, &RetrievalCycle::told, nullptr, nullptr);
     m_flusher.setFollowUp(nullptr);
     m_phase = Phase::Idle;
     m_jobs.clear();
@@ -76,9 +69,10 @@ void RetrievalCycle::makeSlots(int connections)
     for (int i = 0; i < count; ++i) {
         m_http.push_back(m_parallel ? std::make_unique<HTTP1>(*m_session) : std::make_unique<HTTP1>());
         connect(m_http.back().get(), &HTTP1::serverDistrusted, this,
-                [this](const QString &origin) { m_display.serverDistrusted(origin); });
-        m_jobs.push_back(std::make_unique<FetchJob>(m_state, m_display, *m_clock, *m_http.back(), !m_parallel));
+                [this](const QString &origin) { emit told(news::ServerDistrusted{origin}); });
+        m_jobs.push_back(std::make_unique<FetchJob>(m_state, *m_clock, *m_http.back(), !m_parallel));
         m_jobs.back()->setPictureSync(&m_flusher.pictures());
+        connect(m_jobs.back().get(), &FetchJob::told, this, &RetrievalCycle::told);
         connect(m_jobs.back().get(), &FetchJob::ended, this, &RetrievalCycle::jobEnded);
     }
 }
@@ -112,10 +106,8 @@ void RetrievalCycle::start()
         return;
     // The server field is read once a run; every request of the run goes there.
     m_server = runServer(m_state.settings);
-    m_display.clearStatusLines();
-    m_display.setProgress(0); // nothing of an earlier run's last transfer shows
     m_state.RoundNumber = 1;
-    m_display.setRounds(m_state.settings.LoopCount);
+    emit told(news::RunStarted{m_state.settings.LoopCount});
     startRound();
 }
 
@@ -132,8 +124,8 @@ bool RetrievalCycle::takeCollectionLock()
     const CollectionLock::State taken = m_lock.take(directory);
     if (taken == CollectionLock::HeldByAnother) {
         m_phase = Phase::Idle;
-        m_display.collectionBusy(directory, m_lock.holder());
-        emit finished();
+        emit told(news::CollectionBusy{directory, m_lock.holder()});
+        emit told(news::RunEnded{false});
         return false;
     }
     m_releaseLockAtEnd = taken == CollectionLock::Held && !heldBefore;
@@ -153,12 +145,12 @@ void RetrievalCycle::startRound()
     m_phase = Phase::Fetching;
     m_next = 1;
     m_state.EntryIndex = 1;
+    m_round = news::RoundEnded{m_state.RoundNumber};
     const qint64 period = refreshMs(m_state.settings.RefreshMinutes);
     m_state.NextCheckTime = m_clock->monotonicMs() + period;
-    m_display.setLastCheck(displayDateTime(now));
-    m_display.setNextCheck(m_state.RoundNumber < m_state.settings.LoopCount ? displayDateTime(now.addMSecs(period))
-                                                                            : QString());
-    m_display.setRound(QString::number(m_state.RoundNumber));
+    const bool last = m_state.RoundNumber >= m_state.settings.LoopCount;
+    emit told(
+        news::RoundStarted{m_state.RoundNumber, now, last ? QDateTime() : now.addMSecs(period), m_state.NextCheckTime});
     setRoundSwitch(true);
     if (m_parallel) {
         const qint64 twoFetches = 2 * qint64(m_state.RequestTimeoutSeconds) * 1000;
@@ -178,13 +170,12 @@ void RetrievalCycle::roundDeadlinePassed()
     for (const auto &job : m_jobs)
         job->roundDeadlinePassed();
     for (; m_next <= m_state.EntryCount; m_next = saturatingIncrement(m_next)) {
-        m_display.entryEnded(m_next - 1, outcome, failedLine(m_state.Selections[m_next], outcome));
-        if (onFetchEnded)
-            onFetchEnded(m_next, outcome);
+        ++m_round.failed;
+        emit told(news::EntryEnded{m_next, outcome, filePrefix(m_state.Selections[m_next].ImagePath)});
         if (m_next == std::numeric_limits<qint16>::max())
             break;
     }
-    m_display.setDownloading(false);
+    emit told(news::Downloading{false});
     if (m_phase != Phase::Fetching || m_state.StopRequested)
         return; // stopped by whoever was told
     roundDone();
@@ -215,7 +206,7 @@ void RetrievalCycle::fill()
         const qint16 current = m_next;
         m_next = saturatingIncrement(m_next);
         m_state.EntryIndex = current;
-        m_display.setDownloading(true);
+        emit told(news::Downloading{true});
         job->begin(current, m_server);
         if (m_phase != Phase::Fetching)
             return; // the fetch ended at once and ended the run
@@ -229,17 +220,23 @@ bool RetrievalCycle::anyBusy() const
     return std::any_of(m_jobs.begin(), m_jobs.end(), [](const auto &job) { return job->busy(); });
 }
 
-void RetrievalCycle::jobEnded(qint16 current, const FetchOutcome &outcome)
+void RetrievalCycle::jobEnded(const news::EntryEnded &ended)
 {
+    const FetchOutcome &outcome = ended.outcome;
     if (!anyBusy())
-        m_display.setDownloading(false);
-    if (outcome.kind == FetchOutcome::Stored)
+        emit told(news::Downloading{false});
+    if (outcome.kind == FetchOutcome::Stored) {
         m_flusher.pictureStored();
+        ++m_round.stored;
+    } else if (outcome.kind == FetchOutcome::NotModified) {
+        ++m_round.unchanged;
+    } else if (outcome.failed()) {
+        ++m_round.failed;
+    }
     // A rejected password ends the round after this fetch; the next round tries again.
     if (outcome.accessDenied())
         m_next = saturatingIncrement(m_state.EntryCount);
-    if (onFetchEnded)
-        onFetchEnded(current, outcome);
+    emit told(ended);
     if (m_phase != Phase::Fetching || m_state.StopRequested)
         return;
     scheduleFill();
@@ -254,7 +251,7 @@ void RetrievalCycle::roundDone()
     // meanwhile (STOP included).
     m_phase = Phase::Flushing;
     const quint64 run = m_runNumber;
-    m_flusher.flush([this, run](const QString &) {
+    m_flusher.flush([this, run](const FlushResult &) {
         if (run == m_runNumber && m_phase == Phase::Flushing)
             roundDurable();
     });
@@ -263,8 +260,7 @@ void RetrievalCycle::roundDone()
 void RetrievalCycle::roundDurable()
 {
     m_phase = Phase::Fetching;
-    if (onRoundEnded)
-        onRoundEnded();
+    emit told(m_round);
     if (m_phase != Phase::Fetching || m_state.StopRequested)
         return; // stopped from the round's end
     if (m_state.RoundNumber == m_state.settings.LoopCount) {
@@ -284,8 +280,7 @@ void RetrievalCycle::alarmRang()
     if (m_phase == Phase::Waiting) {
         startRound();
     } else if (m_phase == Phase::Finishing) {
-        m_display.hideScreen();
-        end();
+        end(true);
     }
 }
 
@@ -313,10 +308,10 @@ void RetrievalCycle::stop()
         job->stop();
     // What the run stored so far is made durable all the same.
     m_flusher.flush();
-    end();
+    end(false);
 }
 
-void RetrievalCycle::end()
+void RetrievalCycle::end(bool allRounds)
 {
     m_alarm.cancel();
     m_roundDeadline.cancel();
@@ -324,7 +319,7 @@ void RetrievalCycle::end()
     if (m_releaseLockAtEnd)
         m_lock.release();
     m_releaseLockAtEnd = false;
-    emit finished();
+    emit told(news::RunEnded{allRounds});
 }
 
 } // namespace stormtap

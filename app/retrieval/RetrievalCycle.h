@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "EntryRequest.h"
+#include "RetrievalNews.h"
 #include "http/CurlSession.h"
 #include "state/FetchOutcome.h"
 #include "state/State.h"
@@ -20,14 +21,14 @@ namespace stormtap {
 
 class FetchJob;
 class HTTP1;
-class RetrievalDisplay;
 
 // A retrieval run: LoopCount rounds, RefreshMinutes apart from round start to
 // round start, each fetching every entry of the fetch list once. It alone owns
 // the run's progress in the state (RoundNumber, EntryIndex, NextCheckTime,
 // StopRequested). The run is driven by the clock's alarms and the HTTP
 // component's ends: start() returns at once and finished() tells the end, so
-// the event loop, STOP and EXIT are served throughout.
+// the event loop, STOP and EXIT are served throughout. Everything it has to
+// tell goes out as one stream of events (told), in order.
 //
 // Its entries are fetched by slots: one slot with the designed pauses (the
 // window, a plain stormtap-fetch), or several side by side without them.
@@ -41,8 +42,7 @@ public:
     static constexpr qint64 LongestRoundMs = 10 * 60 * 1000;
 
     // getConfig reloads the settings and the fetch list (GLAVEN.CFG).
-    RetrievalCycle(State &state, Clock &clock, RetrievalDisplay &display, std::function<void()> getConfig,
-                   QObject *parent = nullptr);
+    RetrievalCycle(State &state, Clock &clock, std::function<void()> getConfig, QObject *parent = nullptr);
     ~RetrievalCycle() override;
 
     // Starts a run; nothing happens while one is running.
@@ -65,15 +65,6 @@ public:
     void setClock(Clock &clock);
     Clock &clock() const { return *m_clock; }
 
-    // Told of every fetch's outcome, STOP's included.
-    std::function<void(qint16 current, const FetchOutcome &outcome)> onFetchEnded;
-    // Told when a round has fetched all its entries and its pictures are
-    // durable (not when STOP ended it).
-    std::function<void()> onRoundEnded;
-    // Told after each flush of stored pictures, with why it failed (empty when
-    // they are durable): within about a second of a stored picture, at the end
-    // of each round and after STOP.
-    std::function<void(const QString &problem)> onPicturesDurable;
     // What is to follow each flush's pictures on the flushing thread, such as
     // a record of them (see PictureFlusher::setFollowUp).
     void setPicturesFollowUp(std::function<PictureFlusher::FollowUp()> prepare)
@@ -88,11 +79,12 @@ public:
 
     // Makes every picture stored so far durable at once, in the calling thread:
     // for the end of a process, once the event loop is left.
-    QString flushNow() { return m_flusher.flushNow(); }
-    std::optional<QString> flushWithin(std::chrono::milliseconds limit) { return m_flusher.flushWithin(limit); }
+    FlushResult flushNow() { return m_flusher.flushNow(); }
+    std::optional<FlushResult> flushWithin(std::chrono::milliseconds limit) { return m_flusher.flushWithin(limit); }
 
 signals:
-    void finished();
+    // Every event of the run (RetrievalNews.h); RunEnded is the last of a run.
+    void told(const stormtap::RetrievalEvent &event);
 
 private:
     enum class Phase { Idle, Fetching, Flushing, Waiting, Finishing };
@@ -101,19 +93,18 @@ private:
     void startRound();
     void scheduleFill();
     void fill();
-    void jobEnded(qint16 current, const FetchOutcome &outcome);
+    void jobEnded(const news::EntryEnded &ended);
     void roundDone();
     void roundDurable();
     void alarmRang();
     void roundDeadlinePassed();
     void setRoundSwitch(bool on);
     bool takeCollectionLock();
-    void end();
+    void end(bool allRounds);
     bool anyBusy() const;
 
     State &m_state;
     Clock *m_clock;
-    RetrievalDisplay &m_display;
     std::function<void()> m_getConfig;
     Alarm m_alarm;
     Alarm m_roundDeadline; // side by side only
@@ -129,11 +120,9 @@ private:
     bool m_finishWait = true;
     bool m_fillPending = false;
     Phase m_phase = Phase::Idle;
-    qint16 m_next = 1; // the next entry of the round to start
+    news::RoundEnded m_round; // the outcomes of the round's fetches, counted
+    qint16 m_next = 1;        // the next entry of the round to start
     std::optional<RunServer> m_server;
 };
-
-// Local date-times as the retrieval screen shows them: the platform's short form.
-QString displayDateTime(const QDateTime &when);
 
 } // namespace stormtap

@@ -20,14 +20,9 @@ struct Settings {
     QString Password;
     double RefreshMinutes = 0;
     qint16 LoopCount = 0;  // 30000 stands for endless rounds
-    quint8 NamingMode = 0; // 0 time stamp, 2 date and time (archive), otherwise sequential
+    quint8 NamingMode = 0; // as GLAVEN.CFG holds it: what it means is namingOf (pictures/Naming.h)
     QString ImageDirectory;
 };
-
-// The NamingMode of the archive: names from the full date and time, never overwritten.
-constexpr quint8 ArchiveNaming = 2;
-// Every other mode but the time stamp (0) numbers the pictures 1 to 9.
-constexpr bool isSequentialNaming(quint8 namingMode) { return namingMode != 0 && namingMode != ArchiveNaming; }
 
 // The settings beyond GLAVEN.CFG's designed lines, kept in a file of their own
 // beside it (config/MoreSettings). Their defaults are the designed behaviour.

@@ -52,10 +52,10 @@ QString archivedCopyOf(const QString &directory, const QString &name, const QByt
     return QString();
 }
 
-ArchiveStore storeArchivePicture(const QString &directory, const QString &name, const QByteArray &bytes,
-                                 const QDateTime &modified, PictureSync *later)
+StoreResult storeArchivePicture(const QString &directory, const QString &name, const QByteArray &bytes,
+                                const QDateTime &modified, PictureSync *later)
 {
-    ArchiveStore result;
+    StoreResult result;
     const auto cannotWrite = [&](int systemError) {
         result.problem = QStringLiteral("cannot write %1: %2").arg(name, systemReason(systemError));
         return result;

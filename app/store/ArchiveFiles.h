@@ -1,5 +1,7 @@
 #pragma once
 
+#include "StoreResult.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -17,13 +19,6 @@ class PictureSync;
 // rather than searched for without end.
 constexpr int MostArchiveNumbers = 99;
 
-struct ArchiveStore {
-    QString name;        // where the picture is (stored now, or held already)
-    bool repeat = false; // the same bytes were there: nothing was written
-    QString problem;     // why nothing could be stored; empty when all went well
-    bool ok() const { return problem.isEmpty(); }
-};
-
 // The name under which `directory` holds these very bytes already (`name` or one
 // of its numbered forms, taken in order), or an empty text: a repeat is known
 // before anything is written.
@@ -33,7 +28,7 @@ QString archivedCopyOf(const QString &directory, const QString &name, const QByt
 // first free numbered form of it, never replacing a file, even one that appears
 // while it is written. A valid `modified` becomes the file's modification time.
 // Given `later`, nothing is synced here: the picture joins that batch's flush.
-ArchiveStore storeArchivePicture(const QString &directory, const QString &name, const QByteArray &bytes,
-                                 const QDateTime &modified, PictureSync *later = nullptr);
+StoreResult storeArchivePicture(const QString &directory, const QString &name, const QByteArray &bytes,
+                                const QDateTime &modified, PictureSync *later = nullptr);
 
 } // namespace stormtap

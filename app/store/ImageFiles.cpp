@@ -33,16 +33,6 @@ QString unsafePathReason(const QString &imagePath)
     return QString();
 }
 
-QString buildImageFileName(quint8 namingMode, const QString &prefix, qint16 sequenceNumber, const QString &lastModified,
-                           const QString &extension)
-{
-    if (namingMode == 0)
-        return timeStampName(prefix, lastModified, extension);
-    if (namingMode == ArchiveNaming)
-        return archiveName(prefix, lastModified, extension);
-    return sequentialName(prefix, sequenceNumber, extension);
-}
-
 QString removeOtherFormatTwin(const QString &directory, const QString &name)
 {
     const QString twin = otherExtensionName(name);

@@ -20,19 +20,6 @@ namespace stormtap {
 // files); empty when it can.
 QString unsafePathReason(const QString &imagePath);
 
-// True when storing a picture under this sequence number first moves the older
-// files down: the sequence is past 9, so the picture becomes file 9.
-inline bool rotatesFirst(quint8 namingMode, qint16 sequenceNumber)
-{
-    return isSequentialNaming(namingMode) && sequenceNumber > LastSequentialNumber;
-}
-
-// The name for a new image under the naming mode; touches no file. The prefix
-// has passed unsafePathReason; the time from Last-Modified is digits only. Empty
-// when no time-stamp name can be made: there is no time in Last-Modified.
-QString buildImageFileName(quint8 namingMode, const QString &prefix, qint16 sequenceNumber, const QString &lastModified,
-                           const QString &extension = PictureSuffix);
-
 // Removes the picture of the other format that holds the same slot as `name`
 // (KENX3.png for KENX3.gif), so that a slot keeps one picture. Why it could not;
 // empty when removed or absent.

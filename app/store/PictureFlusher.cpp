@@ -144,10 +144,11 @@ void PictureFlusher::flushEnded()
         done(outcome->followUpProblem);
     std::vector<Done> told = std::move(m_current);
     m_current.clear();
-    emit flushed(outcome->problem);
+    const FlushResult result = FlushResult::of(outcome->problem);
+    emit flushed(result);
     for (const Done &done : told) {
         if (done)
-            done(outcome->problem);
+            done(result);
     }
     if (m_running)
         return; // one of them asked for another flush
@@ -172,7 +173,7 @@ std::optional<PictureFlusher::Outcome> PictureFlusher::endFlushUnderWay()
     return unheard;
 }
 
-std::optional<QString> PictureFlusher::flushWithin(std::chrono::milliseconds limit)
+std::optional<FlushResult> PictureFlusher::flushWithin(std::chrono::milliseconds limit)
 {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     if (!waitForWorkerUntil(deadline))
@@ -180,7 +181,7 @@ std::optional<QString> PictureFlusher::flushWithin(std::chrono::milliseconds lim
     const std::optional<Outcome> unheard = endFlushUnderWay();
     FollowUp followUp = prepareFollowUp();
     if (m_pictures.empty() && !followUp.work)
-        return unheard ? unheard->problem : QString();
+        return FlushResult::of(unheard ? unheard->problem : QString());
     m_followUpDone = followUp.work ? std::move(followUp.done) : nullptr;
     handToWorker(std::move(followUp.work));
     if (!waitForWorkerUntil(deadline))
@@ -189,10 +190,10 @@ std::optional<QString> PictureFlusher::flushWithin(std::chrono::milliseconds lim
     QString problem = last ? last->problem : QString();
     if (problem.isEmpty() && unheard)
         problem = unheard->problem;
-    return problem;
+    return FlushResult::of(problem);
 }
 
-QString PictureFlusher::flushNow()
+FlushResult PictureFlusher::flushNow()
 {
     waitForWorker();
     const std::optional<Outcome> unheard = endFlushUnderWay();
@@ -205,7 +206,7 @@ QString PictureFlusher::flushNow()
         if (followUp.done)
             followUp.done(followUpProblem);
     }
-    return problem;
+    return FlushResult::of(problem);
 }
 
 } // namespace stormtap

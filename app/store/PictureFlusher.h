@@ -16,6 +16,13 @@
 
 namespace stormtap {
 
+// How a flush of stored pictures ended.
+struct FlushResult {
+    bool durable = true;
+    QString problem; // why they are not: "cannot sync <folder>: <reason>"
+    static FlushResult of(const QString &problem) { return FlushResult{problem.isEmpty(), problem}; }
+};
+
 // Makes a run's stored pictures durable in batches, on a thread of its own, so
 // that no sync holds up the event loop: within a second of a stored picture
 // (so that a record of it can follow soon), and whenever asked, as at the end
@@ -23,7 +30,7 @@ namespace stormtap {
 class PictureFlusher : public QObject {
     Q_OBJECT
 public:
-    using Done = std::function<void(const QString &problem)>;
+    using Done = std::function<void(const FlushResult &result)>;
 
     // What follows a batch on the worker, such as a record of the pictures in
     // it: `work` runs there once the batch's sync is over (it must touch
@@ -54,15 +61,15 @@ public:
     void flush(Done done = nullptr);
     // The same, at once and in the calling thread, after a flush under way:
     // for the end of a process, when no event loop runs any more.
-    QString flushNow();
+    FlushResult flushNow();
     // The same on the worker, waited for at most `limit`: for a stop that must
     // end soon. None when the flushes did not end in time; the worker then
     // still syncs, and the process must end without waiting for it.
-    std::optional<QString> flushWithin(std::chrono::milliseconds limit);
+    std::optional<FlushResult> flushWithin(std::chrono::milliseconds limit);
 
 signals:
-    // After every flush, with why it failed (empty when all is durable).
-    void flushed(const QString &problem);
+    // After every flush.
+    void flushed(const stormtap::FlushResult &result);
 
 private:
     static constexpr qint64 MostDelayMs = 1000;

@@ -1,5 +1,6 @@
 #include "Retention.h"
 
+#include "pictures/Naming.h"
 #include "pictures/PictureNames.h"
 
 #include <QDir>
@@ -73,7 +74,7 @@ QStringList pruneArchive(const QString &directory, const QStringList &prefixes, 
 
 QStringList pruneEntriesArchive(const State &state, const QString &directory, const QDateTime &nowUtc)
 {
-    if (state.settings.NamingMode != ArchiveNaming || state.more.KeepDays <= 0)
+    if (namingOf(state.settings.NamingMode) != Naming::DateTime || state.more.KeepDays <= 0)
         return {};
     QStringList prefixes;
     for (int i = 1; i <= state.EntryCount; ++i) {

@@ -2,6 +2,7 @@
 
 #include "ImageFiles.h"
 #include "SequentialRotation.h"
+#include "pictures/Naming.h"
 #include "pictures/PictureNames.h"
 
 #include <QFile>
@@ -46,7 +47,7 @@ qint16 nextSequenceNumber(const QString &directory, const QString &prefix, qint1
 
 QList<qint16> followSequencesInFolder(State &state, const QString &directory, qint16 start)
 {
-    if (!isSequentialNaming(state.settings.NamingMode) || directory.isEmpty())
+    if (namingOf(state.settings.NamingMode) != Naming::Sequential || directory.isEmpty())
         return {};
     QList<qint16> changed;
     for (qint16 i = 1; i <= state.EntryCount; ++i) {

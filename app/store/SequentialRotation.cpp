@@ -1,8 +1,8 @@
 #include "SequentialRotation.h"
 
-#include "pictures/PictureNames.h"
 #include "files/SafeWrite.h"
 #include "files/SystemReason.h"
+#include "pictures/PictureNames.h"
 
 #include <QFile>
 
@@ -60,21 +60,41 @@ bool moveIfFree(const QString &from, const QString &to)
     return errno == ENOENT;
 }
 
+// Which files of the prefix's nine slots are there, in either format: a
+// rotation then moves only those (a collection without PNG pictures never
+// tries the .png names).
+struct SlotFiles {
+    bool files[LastSequentialNumber + 1][2] = {};
+
+    SlotFiles(const QString &directory, const QString &prefix, int firstSlot)
+    {
+        for (int number = firstSlot; number <= LastSequentialNumber; ++number) {
+            for (int format = 0; format < 2; ++format)
+                files[number][format] = exists(directory + sequentialName(prefix, qint16(number), Extensions[format]));
+        }
+    }
+};
+
 // The steps of the rotation from `firstStep` on: step 1 deletes file 1, step i
 // (2..9) moves file i to i - 1.
 QString rotateFrom(const QString &directory, const QString &prefix, int firstStep)
 {
+    const SlotFiles present(directory, prefix, qMax(1, firstStep));
     if (firstStep <= 1) {
-        for (const QString &extension : Extensions) {
-            const QString first = sequentialName(prefix, 1, extension);
+        for (int format = 0; format < 2; ++format) {
+            if (!present.files[1][format])
+                continue;
+            const QString first = sequentialName(prefix, 1, Extensions[format]);
             if (::unlink(nativePath(directory + first).constData()) != 0 && errno != ENOENT)
                 return QStringLiteral("cannot delete %1: %2").arg(first, systemReason(errno));
         }
     }
     for (qint16 i = qint16(qMax(2, firstStep)); i <= LastSequentialNumber; ++i) {
-        for (const QString &extension : Extensions) {
-            const QString from = sequentialName(prefix, i, extension);
-            if (!moveIfFree(directory + from, directory + sequentialName(prefix, qint16(i - 1), extension)))
+        for (int format = 0; format < 2; ++format) {
+            if (!present.files[i][format])
+                continue;
+            const QString from = sequentialName(prefix, i, Extensions[format]);
+            if (!moveIfFree(directory + from, directory + sequentialName(prefix, qint16(i - 1), Extensions[format])))
                 return QStringLiteral("cannot rename %1: %2").arg(from, systemReason(errno));
         }
     }

@@ -100,8 +100,7 @@ bool ConfigController::GetConfig(bool repeatReport)
     m_lastProblem.clear();
     applyConfig(config, m_state);
     m_fetchListLoaded(config.entries);
-    enableStartWith(m_state.settings.NamingMode != 0);
-    enableKeepDays(m_state.settings.NamingMode == ArchiveNaming);
+    enableNamingFields(namingOf(m_state.settings.NamingMode));
     reportUnknownSites(config.unknownSiteEntries, repeatReport);
     return true;
 }
@@ -151,13 +150,14 @@ void ConfigController::fillSetupFields()
         m_page.Check1->setChecked(true);
     }
 
-    // Any mode but 0 and 2 names files by sequence number; such a mode, from a
-    // hand-edited file, is kept as read, like the slider values.
+    // A sequential mode of another number, from a hand-edited file, is kept as
+    // read, like the slider values.
     const quint8 mode = settings.NamingMode;
-    m_page.optFName[mode == 0 ? 0 : mode == ArchiveNaming ? 2 : 1]->setChecked(true);
+    const Naming naming = namingOf(mode);
+    const auto option = std::find(SetupPage::OptionNamings.begin(), SetupPage::OptionNamings.end(), naming);
+    m_page.optFName[size_t(option - SetupPage::OptionNamings.begin())]->setChecked(true);
     settings.NamingMode = mode;
-    enableStartWith(mode != 0);
-    enableKeepDays(mode == ArchiveNaming);
+    enableNamingFields(naming);
 
     const MoreSettings more = m_state.more;
     m_page.chkMoreFormats->setChecked(more.AcceptMoreFormats);
@@ -271,9 +271,16 @@ void ConfigController::infiniteChanged(bool checked)
 
 void ConfigController::namingOptionSelected(int index)
 {
-    m_state.settings.NamingMode = quint8(index);
-    enableStartWith(index != 0);
-    enableKeepDays(index == ArchiveNaming);
+    const Naming naming = SetupPage::OptionNamings[size_t(index)];
+    m_state.settings.NamingMode = namingNumber(naming);
+    enableNamingFields(naming);
+}
+
+// Start With numbers the pictures of the status lines; the days kept prune the archive.
+void ConfigController::enableNamingFields(Naming naming)
+{
+    enableStartWith(naming != Naming::TimeStamp);
+    enableKeepDays(naming == Naming::DateTime);
 }
 
 void ConfigController::enableKeepDays(bool enabled)

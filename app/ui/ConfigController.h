@@ -2,6 +2,7 @@
 
 #include "MessageBox.h"
 #include "config/ConfigLocation.h"
+#include "pictures/Naming.h"
 #include "state/State.h"
 
 #include <QObject>
@@ -55,6 +56,7 @@ private:
     void namingOptionSelected(int index);
     void imageDirectoryLeft();
     void setSliderQuietly(int index, int position);
+    void enableNamingFields(Naming naming);
     void enableStartWith(bool enabled);
     void enableKeepDays(bool enabled);
     // After a Save: a setup that fetches nothing, or a password sent in the clear

@@ -2,9 +2,10 @@
 
 namespace stormtap {
 
-RetrievalController::RetrievalController(State &state, RetrievalDisplay &display, std::function<void()> getConfig)
-    : m_cycle(state, m_clock, display, std::move(getConfig))
+RetrievalController::RetrievalController(State &state, RetrievalListener &display, std::function<void()> getConfig)
+    : m_cycle(state, m_clock, std::move(getConfig))
 {
+    QObject::connect(&m_cycle, &RetrievalCycle::told, [&display](const RetrievalEvent &event) { display.tell(event); });
 }
 
 void RetrievalController::run() { m_cycle.start(); }

@@ -8,14 +8,14 @@
 
 namespace stormtap {
 
-class RetrievalDisplay;
+class RetrievalListener;
 
 // Starts a retrieval from the Retrieve handler and shows it on the display it
 // is given (the retrieval screen).
 class RetrievalController {
 public:
     // getConfig reloads GLAVEN.CFG at the start of a run.
-    RetrievalController(State &state, RetrievalDisplay &display, std::function<void()> getConfig);
+    RetrievalController(State &state, RetrievalListener &display, std::function<void()> getConfig);
 
     // From the start of a run until it has ended.
     bool isRunning() const { return m_cycle.isRunning(); }

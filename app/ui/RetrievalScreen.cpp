@@ -3,6 +3,7 @@
 #include "Look.h"
 #include "MessageBox.h"
 #include "Twips.h"
+#include "retrieval/RetrievalWords.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -86,53 +87,68 @@ RetrievalScreen::RetrievalScreen(QWidget *parent) : QGroupBox(QStringLiteral("Re
     cmdRtrvStop->setToolTip(QStringLiteral("STOP"));
 }
 
-int RetrievalScreen::statusLineCount() const { return List3->count() - m_notices; }
+void RetrievalScreen::tell(const RetrievalEvent &event)
+{
+    std::visit(Overloaded{
+                   [this](const news::RunStarted &started) {
+                       clearStatusLines();
+                       ProgressBar->setValue(0); // nothing of an earlier run's last transfer shows
+                       Text4[1]->setText(roundsText(started.loopCount));
+                   },
+                   [this](const news::CollectionBusy &busy) {
+                       hide();
+                       showMessage(window(), QMessageBox::Warning, QStringLiteral("Stormtap"),
+                                   collectionBusyText(busy.directory, busy.holder));
+                   },
+                   [this](const news::RoundStarted &round) {
+                       RtrvTime[0]->setText(displayDateTime(round.at));
+                       RtrvTime[1]->setText(round.nextAt.isValid() ? displayDateTime(round.nextAt) : QString());
+                       Text4[0]->setText(QString::number(round.number));
+                   },
+                   [this](const news::EntryStarted &started) {
+                       if (started.announced)
+                           setStatusLine(started.entry - 1, gettingLine(started));
+                   },
+                   [this](const news::Progress &progress) { ProgressBar->setValue(progress.percent); },
+                   [this](const news::Downloading &downloading) { lblDL->setVisible(downloading.active); },
+                   [this](const news::NewImage &) { emit newImageArrived(); },
+                   [this](const news::AlertStarted &) { emit alertStarted(); },
+                   [this](const news::AccessDenied &) {
+                       showMessage(window(), QMessageBox::Warning, QStringLiteral("Access Denied"),
+                                   QStringLiteral("Username / Password Invalid"));
+                   },
+                   [this](const news::EntryEnded &ended) {
+                       if (ended.outcome.kind != FetchOutcome::Stopped) // a stopped fetch's line stays
+                           setStatusLine(ended.entry - 1, entryLine(ended));
+                   },
+                   // Below the entries' lines, where no entry's line replaces it.
+                   [this](const news::ServerDistrusted &distrusted) {
+                       List3->addItem(distrustedServerText(distrusted.origin));
+                       ++m_notices;
+                   },
+                   // Two seconds after the last round; STOP's handler hides it itself.
+                   [this](const news::RunEnded &ended) {
+                       if (ended.allRounds)
+                           hide();
+                   },
+                   [](const auto &) {},
+               },
+               event);
+}
 
-void RetrievalScreen::removeStatusLine(int row) { delete List3->takeItem(row); }
-
-void RetrievalScreen::insertStatusLine(int row, const QString &text) { List3->insertItem(row, text); }
+// Entries fetched side by side fill their lines out of order: a line is made
+// room for first, the others left as they are.
+void RetrievalScreen::setStatusLine(int row, const QString &text)
+{
+    if (List3->count() - m_notices > row)
+        delete List3->takeItem(row);
+    List3->insertItem(row, text);
+}
 
 void RetrievalScreen::clearStatusLines()
 {
     List3->clear();
     m_notices = 0;
-}
-
-void RetrievalScreen::setProgress(int percent) { ProgressBar->setValue(percent); }
-
-void RetrievalScreen::setLastCheck(const QString &text) { RtrvTime[0]->setText(text); }
-
-void RetrievalScreen::setNextCheck(const QString &text) { RtrvTime[1]->setText(text); }
-
-void RetrievalScreen::setRound(const QString &text) { Text4[0]->setText(text); }
-
-void RetrievalScreen::setRounds(qint16 loopCount) { Text4[1]->setText(roundsText(loopCount)); }
-
-void RetrievalScreen::setDownloading(bool shown) { lblDL->setVisible(shown); }
-
-void RetrievalScreen::hideScreen() { hide(); }
-
-void RetrievalScreen::newImageAlert() { emit newImageArrived(); }
-
-void RetrievalScreen::alertStart() { emit alertStarted(); }
-
-void RetrievalScreen::accessDenied()
-{
-    showMessage(window(), QMessageBox::Warning, QStringLiteral("Access Denied"),
-                QStringLiteral("Username / Password Invalid"));
-}
-
-void RetrievalScreen::collectionBusy(const QString &directory, const QString &holder)
-{
-    hide();
-    showMessage(window(), QMessageBox::Warning, QStringLiteral("Stormtap"), collectionBusyText(directory, holder));
-}
-
-// Below the entries' lines, where no entry's line replaces it.
-void RetrievalScreen::serverDistrusted(const QString &origin)
-{
-    List3->addItem(distrustedServerText(origin));
-    ++m_notices;
 }
 
 } // namespace stormtap

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "retrieval/RetrievalDisplay.h"
+#include "retrieval/RetrievalNews.h"
 
 #include <QGroupBox>
 
@@ -17,7 +17,7 @@ namespace stormtap {
 // The retrieval screen, frame(1): round times and counter, the status list, the
 // progress bar and the STOP sign. A run shows itself here; what it starts
 // outside the screen (the new-image flag, the tray alert) goes out as signals.
-class RetrievalScreen : public QGroupBox, public RetrievalDisplay {
+class RetrievalScreen : public QGroupBox, public RetrievalListener {
     Q_OBJECT
 public:
     explicit RetrievalScreen(QWidget *parent = nullptr);
@@ -33,28 +33,16 @@ public:
     QProgressBar *ProgressBar = nullptr;
     QPushButton *cmdRtrvStop = nullptr;
 
-    int statusLineCount() const override;
-    void removeStatusLine(int row) override;
-    void insertStatusLine(int row, const QString &text) override;
-    void clearStatusLines() override;
-    void setProgress(int percent) override;
-    void setLastCheck(const QString &text) override;
-    void setNextCheck(const QString &text) override;
-    void setRound(const QString &text) override;
-    void setRounds(qint16 loopCount) override;
-    void setDownloading(bool shown) override;
-    void hideScreen() override;
-    void newImageAlert() override;
-    void alertStart() override;
-    void accessDenied() override;
-    void collectionBusy(const QString &directory, const QString &holder) override;
-    void serverDistrusted(const QString &origin) override;
+    void tell(const RetrievalEvent &event) override;
 
 signals:
     void newImageArrived();
     void alertStarted();
 
 private:
+    void setStatusLine(int row, const QString &text);
+    void clearStatusLines();
+
     int m_notices = 0; // lines of the run's own below the entries' lines
 };
 

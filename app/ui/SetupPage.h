@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "pictures/Naming.h"
+
 #include <array>
 
 class QCheckBox;
@@ -27,6 +29,7 @@ public:
     QGroupBox *frameFileName = nullptr;
     // 0 "Time Stamp", 1 "Sequential"; 2 "Date and time", the archive, beyond the design.
     std::array<QRadioButton *, 3> optFName{};
+    static constexpr std::array<Naming, 3> OptionNamings{Naming::TimeStamp, Naming::Sequential, Naming::DateTime};
     QLabel *lblStart = nullptr;
     QLineEdit *txtStart = nullptr;
     std::array<QSlider *, 2> sldConfig{};

@@ -5,7 +5,7 @@
 
 #include "RadarServerProcess.h"
 #include "retrieval/RetrievalCycle.h"
-#include "retrieval/RetrievalDisplay.h"
+#include "retrieval/RetrievalNews.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,25 +42,6 @@ qint64 statusKb(const char *field)
             return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong();
     return 0;
 }
-
-struct NoDisplay : RetrievalDisplay {
-    int statusLineCount() const override { return 0; }
-    void removeStatusLine(int) override {}
-    void insertStatusLine(int, const QString &) override {}
-    void clearStatusLines() override {}
-    void setProgress(int) override {}
-    void setLastCheck(const QString &) override {}
-    void setNextCheck(const QString &) override {}
-    void setRound(const QString &) override {}
-    void setRounds(qint16) override {}
-    void setDownloading(bool) override {}
-    void hideScreen() override {}
-    void newImageAlert() override {}
-    void alertStart() override {}
-    void accessDenied() override {}
-    void collectionBusy(const QString &, const QString &) override {}
-    void serverDistrusted(const QString &) override {}
-};
 
 // The real clock, except that the mandated pauses pass at once (they are not
 // the cost of a fetch).
@@ -113,7 +94,10 @@ struct Server {
 void runCycle(RetrievalCycle &cycle)
 {
     QEventLoop loop;
-    QObject::connect(&cycle, &RetrievalCycle::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&cycle, &RetrievalCycle::told, &loop, [&loop](const RetrievalEvent &event) {
+        if (std::holds_alternative<news::RunEnded>(event))
+            loop.quit();
+    });
     cycle.start();
     if (cycle.isRunning())
         loop.exec();
@@ -121,7 +105,7 @@ void runCycle(RetrievalCycle &cycle)
 
 struct Run {
     explicit Run(Clock &clock, quint16 port, const QStringList &paths, qint16 loops, double minutes)
-        : cycle(state, clock, display, [=] {
+        : cycle(state, clock, [=] {
               state.settings = Settings{"127.0.0.1", port, "demo", "demo", minutes, loops, 1, dir.path() + "/"};
               state.EntryCount = qint16(paths.size());
               for (int i = 0; i < paths.size(); ++i)
@@ -131,8 +115,16 @@ struct Run {
     }
     QTemporaryDir dir;
     State state;
-    NoDisplay display;
     RetrievalCycle cycle;
+
+    // Told of every fetch's outcome.
+    void onEntryEnded(std::function<void(const FetchOutcome &)> told)
+    {
+        QObject::connect(&cycle, &RetrievalCycle::told, [told](const RetrievalEvent &event) {
+            if (const auto *ended = std::get_if<news::EntryEnded>(&event))
+                told(ended->outcome);
+        });
+    }
 };
 
 int idleWait(int seconds)
@@ -163,7 +155,7 @@ int perImage(int images)
     NoPauseClock clock;
     Run run(clock, server.port, paths, 1, 0);
     int stored = 0;
-    run.cycle.onFetchEnded = [&](qint16, const FetchOutcome &o) { stored += o.kind == FetchOutcome::Stored; };
+    run.onEntryEnded([&](const FetchOutcome &o) { stored += o.kind == FetchOutcome::Stored; });
     const double before = cpuSeconds(RUSAGE_SELF);
     runCycle(run.cycle);
     const double ours = (cpuSeconds(RUSAGE_SELF) - before) / images;
@@ -223,7 +215,7 @@ int flood(qint64 size)
     NoPauseClock clock;
     Run run(clock, server.port, {"KENX"}, 1, 0);
     FetchOutcome outcome;
-    run.cycle.onFetchEnded = [&](qint16, const FetchOutcome &o) { outcome = o; };
+    run.onEntryEnded([&](const FetchOutcome &o) { outcome = o; });
     const qint64 idle = statusKb("VmRSS:");
     QElapsedTimer took;
     took.start();

@@ -1,6 +1,7 @@
 #include "TestFiles.h"
 #include "config/ConfigReader.h"
 #include "config/MoreSettings.h"
+#include "pictures/Naming.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -90,7 +91,7 @@ void TestMoreSettings::loadedWithTheConfigFile()
     const LoadedConfig loaded = loadConfig(config, state, 1);
     QVERIFY2(loaded.ok(), qPrintable(loaded.problem));
     applyConfig(loaded, state);
-    QCOMPARE(state.settings.NamingMode, ArchiveNaming);
+    QCOMPARE(state.settings.NamingMode, namingNumber(Naming::DateTime));
     QVERIFY(state.more.AcceptMoreFormats);
     QCOMPARE(state.more.KeepDays, 7);
     // GLAVEN.CFG itself is as it was.

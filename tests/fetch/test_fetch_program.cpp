@@ -539,8 +539,10 @@ void TestFetchProgram::killedRunIsTakenUpByTheNext()
     const QString config = writeOneRoundConfig(dir, images, "1", 0, "0");
     QProcess process;
     start(process, QUICK_FETCH_PROGRAM, {"--until-stopped", "--config", config});
+    // Killed once the round's record is saved (a kill before it is
+    // test_fetch_kills' case: the folder then says where the sequence stands).
     QByteArray out;
-    QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).contains(" KENX ... "), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT((out += process.readAllStandardOutput()).contains(" Round 1: 1 stored"), 20000);
     process.kill();
     QVERIFY(process.waitForFinished(10000));
     const QString lm = m_server.stats().value("lastModified").toString();

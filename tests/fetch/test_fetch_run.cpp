@@ -4,8 +4,8 @@
 #include "FetchRun.h"
 #include "RadarServer.h"
 #include "RecordingDisplay.h"
-#include "RunToEnd.h"
 #include "ResumeRecord.h"
+#include "RunToEnd.h"
 #include "TestFiles.h"
 #include "config/ConfigReader.h"
 #include "retrieval/RetrievalCycle.h"
@@ -170,8 +170,8 @@ void TestFetchRun::twoRoundsAsTheWindowRunsThem()
     const QString windowConfig = writeConfig(windowDir, config(windowImages));
     State state;
     FakeClock clock;
-    RecordingDisplay display;
-    RetrievalCycle cycle(state, clock, display, [&] { applyConfig(loadConfig(windowConfig, state, 1), state); });
+    RetrievalCycle cycle(state, clock, [&] { applyConfig(loadConfig(windowConfig, state, 1), state); });
+    RecordingDisplay display(cycle);
     runToEnd(cycle);
 
     QCOMPARE(requestsSeen(m_server.requests()), fetchRequests);

@@ -9,7 +9,11 @@
 inline void runToEnd(stormtap::RetrievalCycle &cycle)
 {
     QEventLoop loop;
-    const auto connection = QObject::connect(&cycle, &stormtap::RetrievalCycle::finished, &loop, &QEventLoop::quit);
+    const auto connection = QObject::connect(&cycle, &stormtap::RetrievalCycle::told, &loop,
+                                             [&loop](const stormtap::RetrievalEvent &event) {
+                                                 if (std::holds_alternative<stormtap::news::RunEnded>(event))
+                                                     loop.quit();
+                                             });
     cycle.start();
     if (cycle.isRunning())
         loop.exec();

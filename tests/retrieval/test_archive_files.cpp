@@ -2,6 +2,7 @@
 #include "pictures/PictureNames.h"
 #include "store/ArchiveFiles.h"
 #include "store/ImageFiles.h"
+#include "store/PictureStore.h"
 #include "store/Retention.h"
 
 #include <QDir>
@@ -77,7 +78,7 @@ void TestArchiveFiles::archiveNames()
     QFETCH(QString, extension);
     QFETCH(QString, name);
     QCOMPARE(archiveName("KOKX", lastModified, extension), name);
-    QCOMPARE(buildImageFileName(ArchiveNaming, "KOKX", 5, lastModified, extension), name);
+    QCOMPARE(pictureStore(Naming::DateTime).newName("KOKX", 5, lastModified, extension), name);
 }
 
 void TestArchiveFiles::archiveNamesReadBack_data()
@@ -108,19 +109,19 @@ void TestArchiveFiles::differentPicturesGetNamesOfTheirOwn()
     const QString directory = directoryOf(dir);
     const QString name = "KOKX_20261213_010812.gif";
 
-    const ArchiveStore first = storeArchivePicture(directory, name, "picture one", Now);
+    const StoreResult first = storeArchivePicture(directory, name, "picture one", Now);
     QVERIFY2(first.ok(), qPrintable(first.problem));
     QCOMPARE(first.name, name);
     QVERIFY(!first.repeat);
 
-    const ArchiveStore repeat = storeArchivePicture(directory, name, "picture one", Now);
+    const StoreResult repeat = storeArchivePicture(directory, name, "picture one", Now);
     QCOMPARE(repeat.name, name);
     QVERIFY(repeat.repeat);
 
-    const ArchiveStore second = storeArchivePicture(directory, name, "picture two", Now);
+    const StoreResult second = storeArchivePicture(directory, name, "picture two", Now);
     QCOMPARE(second.name, QString("KOKX_20261213_010812-2.gif"));
     QVERIFY(!second.repeat);
-    const ArchiveStore third = storeArchivePicture(directory, name, "picture three", Now);
+    const StoreResult third = storeArchivePicture(directory, name, "picture three", Now);
     QCOMPARE(third.name, QString("KOKX_20261213_010812-3.gif"));
     QVERIFY(storeArchivePicture(directory, name, "picture two", Now).repeat);
 
@@ -141,7 +142,7 @@ void TestArchiveFiles::whatStandsAtANameIsNeverReplaced()
     QVERIFY(QFile::link(directory + "elsewhere.gif", directory + name));
     QVERIFY(QDir(directory).mkdir("KOKX_20261213_010812-2.gif"));
 
-    const ArchiveStore store = storeArchivePicture(directory, name, "someone's file", Now);
+    const StoreResult store = storeArchivePicture(directory, name, "someone's file", Now);
     QVERIFY2(store.ok(), qPrintable(store.problem));
     // A link is not the archive's picture, even when what it names has the same bytes.
     QCOMPARE(store.name, QString("KOKX_20261213_010812-3.gif"));
@@ -155,7 +156,7 @@ void TestArchiveFiles::storedFilesCarryTheirLastModified_data()
     QTest::addColumn<int>("mode");
     QTest::newRow("time stamp") << 0;
     QTest::newRow("sequential") << 1;
-    QTest::newRow("date and time") << int(ArchiveNaming);
+    QTest::newRow("date and time") << int(namingNumber(Naming::DateTime));
 }
 
 void TestArchiveFiles::storedFilesCarryTheirLastModified()
@@ -165,11 +166,9 @@ void TestArchiveFiles::storedFilesCarryTheirLastModified()
     const QString directory = directoryOf(dir);
     const QString lastModified = "Sun, 13 Dec 2026 01:08:12 GMT";
     const QDateTime time = Now.addDays(-3);
-    const QString name = buildImageFileName(quint8(mode), "KOKX", 3, lastModified);
-    if (mode == ArchiveNaming)
-        QVERIFY(storeArchivePicture(directory, name, "GIF87a", time).ok());
-    else
-        QCOMPARE(storeImageFile(directory, name, "KOKX", false, "GIF87a", time), QString());
+    const PictureStore &store = pictureStore(namingOf(quint8(mode)));
+    const QString name = store.newName("KOKX", 3, lastModified, PictureSuffix);
+    QVERIFY(store.store(NewPicture{directory, "KOKX", 3, name, "GIF87a", time}, nullptr).ok());
     QCOMPARE(QFileInfo(directory + name).lastModified().toUTC(), time);
 }
 

@@ -5,6 +5,7 @@
 #include "RunToEnd.h"
 #include "TestFiles.h"
 #include "pictures/LastModifiedTime.h"
+#include "pictures/Naming.h"
 #include "retrieval/RetrievalCycle.h"
 
 #include <QDir>
@@ -23,7 +24,8 @@ struct Rig {
     explicit Rig(quint16 port, quint8 namingMode) : settings(oneRoundSettings("127.0.0.1", port, images.path()))
     {
         settings.NamingMode = namingMode;
-        cycle.onFetchEnded = [this](qint16, const FetchOutcome &outcome) { outcomes << outcome; };
+        display.listenTo(cycle);
+        display.onEntryEnded = [this](qint16, const FetchOutcome &outcome) { outcomes << outcome; };
     }
 
     void load()
@@ -45,7 +47,7 @@ struct Rig {
     State state;
     FakeClock clock;
     RecordingDisplay display;
-    RetrievalCycle cycle{state, clock, display, [this] { load(); }};
+    RetrievalCycle cycle{state, clock, [this] { load(); }};
     QList<FetchOutcome> outcomes;
 };
 
@@ -75,7 +77,7 @@ void TestArchiveRetrieval::threeDaysAtTheSameMinute_data()
     QTest::addColumn<int>("fileCount");
     QTest::newRow("time stamp: the same name each day") << 0 << 1;
     QTest::newRow("sequential: each run starts at 1") << 1 << 1;
-    QTest::newRow("date and time: one file a day") << int(ArchiveNaming) << 3;
+    QTest::newRow("date and time: one file a day") << int(namingNumber(Naming::DateTime)) << 3;
 }
 
 void TestArchiveRetrieval::threeDaysAtTheSameMinute()
@@ -96,7 +98,7 @@ void TestArchiveRetrieval::threeDaysAtTheSameMinute()
     QCOMPARE(timeFromLastModified(times[0]), timeFromLastModified(times[2]));
     const QStringList files = rig.files();
     QCOMPARE(files.size(), fileCount);
-    if (mode == ArchiveNaming) {
+    if (mode == namingNumber(Naming::DateTime)) {
         for (int day = 0; day < 3; ++day) {
             const QDateTime time = dateTimeFromLastModified(times[day]);
             const QString name = "KENX_" + time.toString("yyyyMMdd_HHmmss") + ".gif";
@@ -113,7 +115,7 @@ void TestArchiveRetrieval::threeDaysAtTheSameMinute()
 
 void TestArchiveRetrieval::aRepeatStoresNothing()
 {
-    Rig rig(m_server.port, ArchiveNaming);
+    Rig rig(m_server.port, namingNumber(Naming::DateTime));
     runToEnd(rig.cycle);
     const QStringList stored = rig.files();
     QCOMPARE(stored.size(), 1);
@@ -170,7 +172,7 @@ void TestArchiveRetrieval::formats()
 
 void TestArchiveRetrieval::retentionPrunesOnceARound()
 {
-    Rig rig(m_server.port, ArchiveNaming);
+    Rig rig(m_server.port, namingNumber(Naming::DateTime));
     rig.more.KeepDays = 2;
     // The fake clock's today is 2024-05-01; the server's pictures are of now.
     rig.clock.base = QDateTime::currentDateTimeUtc();

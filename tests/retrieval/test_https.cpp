@@ -23,7 +23,8 @@ namespace {
 struct Rig {
     explicit Rig(const QString &server, int port) : file(oneRoundSettings(server, port, images.path()))
     {
-        cycle.onFetchEnded = [this](qint16, const FetchOutcome &outcome) { outcomes << outcome; };
+        display.listenTo(cycle);
+        display.onEntryEnded = [this](qint16, const FetchOutcome &outcome) { outcomes << outcome; };
     }
     void load()
     {
@@ -40,7 +41,7 @@ struct Rig {
     State state;
     FakeClock clock;
     RecordingDisplay display;
-    RetrievalCycle cycle{state, clock, display, [this] { load(); }};
+    RetrievalCycle cycle{state, clock, [this] { load(); }};
     QList<FetchOutcome> outcomes;
 };
 

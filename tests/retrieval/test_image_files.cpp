@@ -2,6 +2,7 @@
 #include "SystemText.h"
 #include "TestFiles.h"
 #include "store/ImageFiles.h"
+#include "store/PictureStore.h"
 #include "store/SequentialPosition.h"
 #include "store/SequentialRotation.h"
 #include "store/TemporaryImageFiles.h"
@@ -27,6 +28,8 @@ private slots:
     void timeStampNames();
     void sequentialNames_data();
     void sequentialNames();
+    void everyNamingHasItsStore_data();
+    void everyNamingHasItsStore();
     void unsafeNamesAreRefused_data();
     void unsafeNamesAreRefused();
     void imagePathsStayInTheirPlace_data();
@@ -118,6 +121,48 @@ void TestImageFiles::sequentialNames()
     QCOMPARE(sequentialName("KENX", qint16(sequence)), name);
 }
 
+void TestImageFiles::everyNamingHasItsStore_data()
+{
+    QTest::addColumn<int>("mode"); // as GLAVEN.CFG holds it
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("heldAs"); // where the same bytes are found as the entry's next picture
+    QTest::newRow("time stamp") << 0 << "KOKX_0108.gif"
+                                << "";
+    QTest::newRow("sequential") << 1 << "KOKX3.gif"
+                                << "KOKX3.gif";
+    QTest::newRow("sequential, a hand-edited number") << 7 << "KOKX3.gif"
+                                                      << "KOKX3.gif";
+    QTest::newRow("date and time") << 2 << "KOKX_20261213_010812.gif"
+                                   << "KOKX_20261213_010812.gif";
+}
+
+// The run asks every naming's store the same three things: the name, whether
+// the picture is held already, and to store it.
+void TestImageFiles::everyNamingHasItsStore()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, name);
+    QFETCH(QString, heldAs);
+    QTemporaryDir dir;
+    const QString lastModified = "Sun, 13 Dec 2026 01:08:12 GMT";
+    const PictureStore &store = pictureStore(namingOf(quint8(mode)));
+    NewPicture picture{dir.path() + QDir::separator(), "KOKX", 3, QString(), "GIF87a picture", QDateTime()};
+    picture.name = store.newName("KOKX", 3, lastModified, PictureSuffix);
+    QCOMPARE(picture.name, name);
+    QCOMPARE(store.heldAlready(picture), QString());
+
+    const StoreResult stored = store.store(picture, nullptr);
+    QVERIFY2(stored.ok(), qPrintable(stored.problem));
+    QCOMPARE(stored.name, name);
+    QVERIFY(!stored.repeat);
+    QCOMPARE(readFile(picture.directory + name), picture.bytes);
+
+    NewPicture next = picture;
+    next.sequenceNumber = 4;
+    next.name = store.newName("KOKX", 4, lastModified, PictureSuffix);
+    QCOMPARE(store.heldAlready(next), heldAs);
+}
+
 void TestImageFiles::unsafeNamesAreRefused_data()
 {
     QTest::addColumn<QString>("prefix");
@@ -132,7 +177,7 @@ void TestImageFiles::unsafeNamesAreRefused()
     QFETCH(int, mode);
     QFETCH(QString, lastModified);
     // Empty: the fetch fails with "no time in Last-Modified".
-    QCOMPARE(buildImageFileName(quint8(mode), prefix, 3, lastModified), QString());
+    QCOMPARE(pictureStore(namingOf(quint8(mode))).newName(prefix, 3, lastModified, PictureSuffix), QString());
 }
 
 void TestImageFiles::imagePathsStayInTheirPlace_data()
@@ -188,11 +233,12 @@ void TestImageFiles::rotationKeepsNineFiles()
         QVERIFY(writeFile(directory + QString("KENXanb%1.gif").arg(i), QByteArray::number(i)));
     QVERIFY(writeFile(directory + "KENXanb0.gif", "0")); // a start number of 0 never rotates
 
-    const QString name = buildImageFileName(1, "KENXanb", 10, QString());
+    // Past nine the sequential store moves the older files down first.
+    const PictureStore &sequential = pictureStore(Naming::Sequential);
+    const QString name = sequential.newName("KENXanb", 10, QString(), PictureSuffix);
     QCOMPARE(name, QString("KENXanb9.gif"));
-    QVERIFY(rotatesFirst(1, 10));
-    const QString problem = storeImageFile(directory, name, "KENXanb", true, "new");
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const StoreResult stored = sequential.store(NewPicture{directory, "KENXanb", 10, name, "new", {}}, nullptr);
+    QVERIFY2(stored.ok(), qPrintable(stored.problem));
     QStringList contents;
     for (int i = 1; i <= 9; ++i)
         contents << QString::fromLatin1(readFile(directory + QString("KENXanb%1.gif").arg(i)));

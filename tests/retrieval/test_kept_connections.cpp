@@ -43,7 +43,8 @@ private:
         Rig(quint16 port, int connections)
         {
             cycle.setParallel(connections);
-            cycle.onFetchEnded = [this](qint16 entry, const FetchOutcome &outcome) { outcomes[entry] = outcome; };
+            display.listenTo(cycle);
+            display.onEntryEnded = [this](qint16 entry, const FetchOutcome &outcome) { outcomes[entry] = outcome; };
             getConfig = [this, port] {
                 state.settings = oneRoundSettings("127.0.0.1", port, images.path());
                 state.EntryCount = qint16(Paths.size());
@@ -56,7 +57,7 @@ private:
         FakeClock clock;
         RecordingDisplay display;
         std::function<void()> getConfig;
-        RetrievalCycle cycle{state, clock, display, [this] { getConfig(); }};
+        RetrievalCycle cycle{state, clock, [this] { getConfig(); }};
         QMap<qint16, FetchOutcome> outcomes; // by entry, as each ended
     };
     HttpEnd fetch(HTTP1 &http, const QString &path);

@@ -7,6 +7,7 @@
 #include "SystemText.h"
 #include "TestFiles.h"
 #include "retrieval/RetrievalCycle.h"
+#include "retrieval/RetrievalWords.h"
 #include "store/SequentialRotation.h"
 
 #include <QDir>
@@ -24,7 +25,8 @@ namespace {
 struct Rig {
     explicit Rig(quint16 port) : file(oneRoundSettings("127.0.0.1", port, images.path()))
     {
-        cycle.onFetchEnded = [this](qint16 current, const FetchOutcome &outcome) {
+        display.listenTo(cycle);
+        display.onEntryEnded = [this](qint16 current, const FetchOutcome &outcome) {
             outcomes << qMakePair(current, outcome);
             if (afterFetch)
                 afterFetch(current, outcome);
@@ -65,7 +67,7 @@ struct Rig {
     State state;
     FakeClock clock;
     RecordingDisplay display;
-    RetrievalCycle cycle{state, clock, display, [this] { load(); }};
+    RetrievalCycle cycle{state, clock, [this] { load(); }};
     QList<QPair<qint16, FetchOutcome>> outcomes;
     std::function<void(qint16, const FetchOutcome &)> afterFetch;
     std::function<void()> beforeLoad;

@@ -1,6 +1,7 @@
 #include "../ui/WindowFixture.h"
 #include "FakeClock.h"
 #include "RadarServer.h"
+#include "retrieval/RetrievalWords.h"
 #include "ui/RetrievalController.h"
 #include "ui/RetrievalScreen.h"
 

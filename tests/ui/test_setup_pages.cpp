@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "pictures/Naming.h"
 
 #include "ui/ConfigController.h"
 #include "ui/RadarSitesPage.h"
@@ -287,7 +288,7 @@ void TestSetupPages::archiveNamingAndMoreSettingsAreSavedBeside()
 
     click(archive);
     QVERIFY(!sequential->isChecked()); // one choice of three, though in two places
-    QCOMPARE(screen.state.settings.NamingMode, ArchiveNaming);
+    QCOMPARE(screen.state.settings.NamingMode, namingNumber(Naming::DateTime));
     QVERIFY(days->isEnabled());
     days->selectAll();
     QTest::keyClicks(days, "14");
