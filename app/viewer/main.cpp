@@ -10,8 +10,50 @@
 
 #include <cstdio>
 
+namespace {
+
+void describe(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(
+        QStringLiteral("Shows Stormtap's radar pictures: the newest of each fetch-list entry, and each entry's loop.\n"
+                       "Without PATH it shows the image directory set up in Stormtap's GLAVEN.CFG,\n"
+                       "or else the folder opened last (File > Open Folder)."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("PATH"),
+                                 QStringLiteral("A folder of pictures to show instead, or a picture: its folder is "
+                                                "shown with the picture's entry selected."));
+}
+
+bool asksForHelpOrVersion(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray argument(argv[i]);
+        if (argument == "--help" || argument == "-h" || argument == "-?" || argument == "--help-all" ||
+            argument == "--version" || argument == "-v")
+            return true;
+    }
+    return false;
+}
+
+// --help and --version answer on a machine without a display (a server reached
+// over ssh): they need no more than the command line.
+int answerWithoutDisplay(int argc, char *argv[])
+{
+    QCoreApplication reader(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(STORMTAP_VERSION));
+    QCommandLineParser parser;
+    describe(parser);
+    parser.process(reader); // prints the answer and ends the program
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    if (asksForHelpOrVersion(argc, argv))
+        return answerWithoutDisplay(argc, argv);
     if (stormtap::reportMissingDisplay("stormtap-viewer", argv[0]))
         return 1;
     QApplication app(argc, argv);
@@ -20,14 +62,7 @@ int main(int argc, char *argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/viewer/stormtap-viewer.svg")));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Shows Stormtap's radar pictures: the newest of each fetch-list entry, and each entry's loop.\n"
-                       "Without PATH it shows the image directory set up in Stormtap's GLAVEN.CFG,\n"
-                       "or else the folder opened last (File > Open Folder)."));
-    parser.addHelpOption();
-    parser.addPositionalArgument(QStringLiteral("PATH"),
-                                 QStringLiteral("A folder of pictures to show instead, or a picture: its folder is "
-                                                "shown with the picture's entry selected."));
+    describe(parser);
     parser.process(app);
     const QStringList arguments = parser.positionalArguments();
     if (arguments.size() > 1) {
