@@ -11,7 +11,9 @@ fi
 # AUTO: tsarelay is built only when its tools are there, as in a fresh build
 # folder, even if an earlier configure asked for it.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSTORMTAP_TSARELAY=AUTO >/dev/null
-cmake --build build -j2 --target stormtap stormtap-fetch stormtap-viewer
+# stormtap_docs: the manual pages and the changelog, so that `cmake --install build`
+# works after this script too.
+cmake --build build -j2 --target stormtap stormtap-fetch stormtap-viewer stormtap_docs
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found (DISPLAY is not set): run it under Xvfb instead: xvfb-run -a ./run.sh" >&2
