@@ -131,7 +131,7 @@ void FetchJob::judge(const HttpEnd &end)
     SelectionEntry &entry = m_state.Selections[m_current];
     m_judgement = judgeReply(m_state, entry, end.body, end.lastModified);
     if (m_judgement.outcome.kind == FetchOutcome::NotModified) {
-        noteRepeat(entry, end.lastModified);
+        noteRepeat(entry, end.lastModified, m_judgement.outcome.detail);
         return repeated(m_judgement.outcome);
     }
     if (m_judgement.newImage)
@@ -154,6 +154,7 @@ void FetchJob::store()
     news::EntryEnded end = endOf(outcome);
     end.lastModified = m_lastModified;
     end.number = m_judgement.picture.sequenceNumber;
+    end.storedName = entry.NewestPicture;
     finish(end);
 }
 
@@ -178,6 +179,7 @@ news::EntryEnded FetchJob::endOf(FetchOutcome outcome) const
     news::EntryEnded end;
     end.entry = m_current;
     end.prefix = filePrefix(entry.ImagePath);
+    end.naming = namingOf(m_state.settings.NamingMode);
     if (outcome.kind == FetchOutcome::NotModified) {
         end.lastModified = entry.LastModified;
         end.number = qint16(entry.SequenceNumber - 1);

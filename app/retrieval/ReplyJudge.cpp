@@ -60,6 +60,7 @@ Judgement judgeReply(const State &state, const SelectionEntry &entry, const QByt
     if (judgement.picture.name.isEmpty())
         return refused(FetchOutcome{FetchOutcome::NoTimeInLastModified}, true);
     judgement.picture.bytes = start == 0 ? body : body.mid(start);
+    judgement.picture.newest = entry.NewestPicture;
     judgement.picture.modified = dateTimeFromLastModified(lastModified);
     // The collection holds this very picture already: a repeat, with no alert
     // for it (in the archive, or in the sequence's last slot after a kill that
@@ -83,16 +84,21 @@ FetchOutcome storeJudgedPicture(SelectionEntry &entry, const Judgement &judgemen
     if (!stored.ok())
         return FetchOutcome{FetchOutcome::WriteFailed, 0, 0, stored.problem};
     if (stored.repeat) { // it came in while this one waited
-        noteRepeat(entry, lastModified);
+        noteRepeat(entry, lastModified, stored.name);
         return FetchOutcome{FetchOutcome::NotModified, 0, 0, stored.name};
     }
     // Only a stored picture counts as fetched: a reply that stores nothing leaves
     // LastModified as it was, so the next round asks for the picture in full again.
     entry.LastModified = lastModified;
+    entry.NewestPicture = stored.name;
     entry.SequenceNumber = saturatingIncrement(entry.SequenceNumber); // past 32767 the newest stays file 9
     return FetchOutcome{FetchOutcome::Stored};
 }
 
-void noteRepeat(SelectionEntry &entry, const QString &lastModified) { entry.LastModified = lastModified; }
+void noteRepeat(SelectionEntry &entry, const QString &lastModified, const QString &held)
+{
+    entry.LastModified = lastModified;
+    entry.NewestPicture = held;
+}
 
 } // namespace stormtap

@@ -28,9 +28,10 @@ struct Judgement {
 Judgement judgeReply(const State &state, const SelectionEntry &entry, const QByteArray &body,
                      const QString &lastModified);
 
-// A reply whose picture is held already (an archive's repeat): the entry
-// takes its Last-Modified, so that the next round asks whether it changed.
-void noteRepeat(SelectionEntry &entry, const QString &lastModified);
+// A reply whose picture is held already (an archive's repeat) in the file
+// `held`: the entry takes its Last-Modified, so that the next round asks
+// whether it changed.
+void noteRepeat(SelectionEntry &entry, const QString &lastModified, const QString &held);
 
 // Writes the judged picture, with its Last-Modified as the file's time, and
 // advances the entry; Stored, or why it failed. In the archive a picture held

@@ -226,7 +226,6 @@ void RetrievalCycle::jobEnded(const news::EntryEnded &ended)
     if (!anyBusy())
         emit told(news::Downloading{false});
     if (outcome.kind == FetchOutcome::Stored) {
-        m_flusher.pictureStored();
         ++m_round.stored;
     } else if (outcome.kind == FetchOutcome::NotModified) {
         ++m_round.unchanged;
@@ -236,9 +235,14 @@ void RetrievalCycle::jobEnded(const news::EntryEnded &ended)
     // A rejected password ends the round after this fetch; the next round tries again.
     if (outcome.accessDenied())
         m_next = saturatingIncrement(m_state.EntryCount);
+    // The line that says "stored" comes first: the picture is in its place,
+    // and its flush follows within a second (a stop that the line led to has
+    // flushed it already).
     emit told(ended);
     if (m_phase != Phase::Fetching || m_state.StopRequested)
         return;
+    if (outcome.kind == FetchOutcome::Stored)
+        m_flusher.pictureStored();
     scheduleFill();
 }
 

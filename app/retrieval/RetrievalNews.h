@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pictures/Naming.h"
 #include "state/FetchOutcome.h"
 
 #include <QDateTime>
@@ -65,6 +66,8 @@ struct EntryEnded {
     QString prefix;       // the entry's file prefix
     QString lastModified; // stored: the picture's; repeat: the entry's
     qint16 number = 0;    // stored: the picture's sequence number; repeat: the last one stored
+    QString storedName;   // stored: the picture's file name
+    Naming naming = Naming::Sequential;
 };
 
 // The round has fetched all its entries and their pictures are durable.

@@ -15,8 +15,10 @@ QString entryLine(const news::EntryEnded &ended)
     switch (outcome.kind) {
     case FetchOutcome::Stopped: return QString();
     case FetchOutcome::Stored:
-        return ended.prefix + QStringLiteral(" ... ") + ended.lastModified + QStringLiteral(" -  #") +
-               QString::number(ended.number);
+        // The archive's line names the file, so that a second picture of the
+        // same second ("-2") shows.
+        return ended.prefix + QStringLiteral(" ... ") + ended.lastModified + QStringLiteral(" -  ") +
+               (ended.naming == Naming::DateTime ? ended.storedName : QLatin1Char('#') + QString::number(ended.number));
     case FetchOutcome::NotModified: {
         QString line = ended.prefix + QStringLiteral(" -- Repeat ") + ended.lastModified.right(12) +
                        QStringLiteral(" #") + QString::number(ended.number);

@@ -14,10 +14,9 @@ namespace stormtap {
 QString gettingLine(const news::EntryStarted &started);
 
 // The line an ended fetch leaves: "KENX ... <Last-Modified> -  #3" for a stored
-// picture, "KENX -- Repeat <time> #2" for one that has not changed (naming the
-// file that holds it when the collection had it already), "KENX -- Failed 404"
-// for one that stored nothing (the words from failureText). Empty for a stopped
-// fetch, whose line stays as it was.
+// picture ("... -  KENX_20261213_010812-2.gif" in the archive), "KENX -- Repeat <time> #2" for one that has not changed
+// (naming the file that holds it when the collection had it already), "KENX -- Failed 404" for one that stored nothing
+// (the words from failureText). Empty for a stopped fetch, whose line stays as it was.
 QString entryLine(const news::EntryEnded &ended);
 
 // How the retrieval screen shows the number of rounds: LoopCount, or "~" for

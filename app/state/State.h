@@ -48,6 +48,9 @@ struct SelectionEntry {
     QString LastModified;
     qint16 SequenceNumber = 0;
     QString DisplayText;
+    // The file that holds the entry's newest picture, once a run has stored or
+    // found it (not saved: a new run starts from LastModified).
+    QString NewestPicture;
 };
 
 // A GLAVEN.CFG entry whose display text names no site of the catalogue (the

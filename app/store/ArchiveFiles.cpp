@@ -7,6 +7,10 @@
 #include "files/SystemReason.h"
 #include "pictures/PictureNames.h"
 
+#include <QDir>
+
+#include <optional>
+
 #include <QFile>
 
 #include <cerrno>
@@ -38,6 +42,18 @@ int renameWithoutReplacing(const QByteArray &temporary, const QByteArray &target
 }
 
 } // namespace
+
+QString newestArchivePicture(const QString &directory, const QString &prefix)
+{
+    const QStringList names = QDir(directory).entryList({prefix + QStringLiteral("_*")}, QDir::Files | QDir::System);
+    std::optional<ArchivePicture> newest;
+    for (const QString &name : names) {
+        const ArchivePicture picture{name, readArchiveName(prefix, name), pictureExtension(name) == PngSuffix};
+        if (picture.reading.ok() && (!newest || picture.isNewerThan(*newest)))
+            newest = picture;
+    }
+    return newest ? newest->name : QString();
+}
 
 QString archivedCopyOf(const QString &directory, const QString &name, const QByteArray &bytes)
 {

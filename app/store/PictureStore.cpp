@@ -66,9 +66,19 @@ public:
     {
         return archiveName(prefix, lastModified, extension);
     }
+    // Under its own name, or as the entry's newest picture again: a server
+    // that only touched the file's time sends the same picture under a new
+    // Last-Modified, and an archive keeps one copy of it.
     QString heldAlready(const NewPicture &picture) const override
     {
-        return archivedCopyOf(picture.directory, picture.name, picture.bytes);
+        const QString held = archivedCopyOf(picture.directory, picture.name, picture.bytes);
+        if (!held.isEmpty())
+            return held;
+        const QString newest =
+            picture.newest.isEmpty() ? newestArchivePicture(picture.directory, picture.prefix) : picture.newest;
+        if (newest.isEmpty() || newest == picture.name)
+            return QString();
+        return holdsPictureBytes(picture.directory + newest, picture.bytes) ? newest : QString();
     }
     StoreResult store(const NewPicture &picture, PictureSync *later) const override
     {

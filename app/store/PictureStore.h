@@ -19,6 +19,7 @@ struct NewPicture {
     QString name; // from newName()
     QByteArray bytes;
     QDateTime modified; // the file's time: the reply's Last-Modified, when valid
+    QString newest;     // the file that holds the entry's newest picture, when this run knows it
 };
 
 // How the pictures of one naming are kept: one store per naming behind this

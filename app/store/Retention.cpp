@@ -1,5 +1,6 @@
 #include "Retention.h"
 
+#include "ArchiveFiles.h"
 #include "pictures/Naming.h"
 #include "pictures/PictureNames.h"
 
@@ -10,28 +11,6 @@
 #include <unistd.h>
 
 namespace stormtap {
-
-namespace {
-
-struct ArchivePicture {
-    QString name;
-    ArchiveNameReading reading;
-    bool png = false;
-
-    // Pictures of one second were stored in the order of their numbers; a GIF
-    // and a PNG of one time and number tie, and the PNG counts as the newer so
-    // that the same one stays at every run.
-    bool isNewerThan(const ArchivePicture &other) const
-    {
-        if (reading.time != other.reading.time)
-            return reading.time > other.reading.time;
-        if (reading.number != other.reading.number)
-            return reading.number > other.reading.number;
-        return png && !other.png;
-    }
-};
-
-} // namespace
 
 QStringList pruneArchive(const QString &directory, const QStringList &prefixes, int keepDays, const QDateTime &nowUtc)
 {

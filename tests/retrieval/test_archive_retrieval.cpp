@@ -62,6 +62,7 @@ private slots:
     void threeDaysAtTheSameMinute_data();
     void threeDaysAtTheSameMinute();
     void aRepeatStoresNothing();
+    void theSamePictureUnderANewTimeIsKeptOnce();
     void formats_data();
     void formats();
     void retentionPrunesOnceARound();
@@ -128,6 +129,28 @@ void TestArchiveRetrieval::aRepeatStoresNothing()
     QCOMPARE(rig.display.lines,
              QStringList{"KENX -- Repeat " + lastModified().right(12) + " #0 (the same picture as " + stored[0] + ")"});
     QCOMPARE(rig.state.Selections[1].LastModified, lastModified());
+}
+
+// A server that only touched the file sends the same picture under a new
+// Last-Modified: the archive keeps one copy, and the line names it.
+void TestArchiveRetrieval::theSamePictureUnderANewTimeIsKeptOnce()
+{
+    Rig rig(m_server.port, namingNumber(Naming::DateTime));
+    runToEnd(rig.cycle);
+    const QStringList stored = rig.files();
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(rig.display.lines, QStringList{"KENX ... " + lastModified() + " -  " + stored[0]});
+
+    const QByteArray touched = "Sun, 13 Dec 2026 14:10:00 GMT";
+    QCOMPARE(m_server.control("misbehave?path=KENX&mode=lastmodified&count=1&hex=" + touched.toHex()),
+             QByteArray("ok\n"));
+    runToEnd(rig.cycle);
+    QCOMPARE(rig.outcomes.last().kind, FetchOutcome::NotModified);
+    QCOMPARE(rig.outcomes.last().detail, stored[0]);
+    QCOMPARE(rig.files(), stored);
+    QVERIFY2(rig.display.lines.value(0).endsWith(" (the same picture as " + stored[0] + ")"),
+             qPrintable(rig.display.lines.value(0)));
+    QCOMPARE(rig.state.Selections[1].LastModified, QString::fromLatin1(touched));
 }
 
 void TestArchiveRetrieval::formats_data()
