@@ -58,7 +58,7 @@ QString decimalText(double value)
 QString fieldsProblem(const ConfigFields &fields)
 {
     if (!parsePort(fields.port))
-        return QStringLiteral("the port \"%1\" is not a whole number from 1 to 65535").arg(fields.port);
+        return QStringLiteral("the port \"%1\" is not %2").arg(fields.port, portRangeWords());
     const std::pair<const QString *, const char *> texts[] = {
         {&fields.server, "WWW Server"},
         {&fields.userName, "Username"},

@@ -98,13 +98,17 @@ QString hostProblem(const QString &host)
 
 } // namespace
 
+bool isPortNumber(qint64 number) { return number >= LowestPort && number <= HighestPort; }
+
+QString portRangeWords() { return QStringLiteral("a whole number from %1 to %2").arg(LowestPort).arg(HighestPort); }
+
 std::optional<int> parsePort(const QString &text)
 {
     const QString digits = trimBlanks(text);
     if (digits.size() > 5 || !isDigits(digits))
         return std::nullopt;
     const int port = digits.toInt();
-    if (port < 1 || port > 65535)
+    if (!isPortNumber(port))
         return std::nullopt;
     return port;
 }
@@ -163,8 +167,8 @@ ServerField parseServerField(const QString &field)
             // The field is trimmed already: a blank after the colon is a mistake.
             address.port = portText.trimmed() == portText ? parsePort(portText) : std::nullopt;
             if (!address.port)
-                problem = QStringLiteral("names the port \"%1\", which is not a whole number from 1 to 65535")
-                              .arg(itemExcerpt(portText));
+                problem = QStringLiteral("names the port \"%1\", which is not %2")
+                              .arg(itemExcerpt(portText), portRangeWords());
         }
     }
     if (!problem.isEmpty()) {

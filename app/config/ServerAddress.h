@@ -29,6 +29,15 @@ struct ServerField {
 
 ServerField parseServerField(const QString &field);
 
+// The ports a server can listen on.
+constexpr int LowestPort = 1;
+constexpr int HighestPort = 65535;
+bool isPortNumber(qint64 number);
+
+// "a whole number from 1 to 65535": what a typed port must be, as the messages
+// about the Port field and the server field's port say it.
+QString portRangeWords();
+
 // The one rule for a port, in the Port field and after the server's colon:
 // decimal digits (blanks around them allowed), 1 to 65535.
 std::optional<int> parsePort(const QString &text);

@@ -14,8 +14,8 @@ QString nothingToFetchReason(const QString &server, int port, qsizetype entryCou
         reasons << field.problem;
     else if (!field.address)
         reasons << QStringLiteral("no WWW server is set");
-    else if (!field.address->port && (port < 1 || port > 65535))
-        reasons << QStringLiteral("the port is not a number from 1 to 65535");
+    else if (!field.address->port && !isPortNumber(port))
+        reasons << QStringLiteral("the port is not a number from %1 to %2").arg(LowestPort).arg(HighestPort);
     if (entryCount == 0)
         reasons << QStringLiteral("the fetch list is empty");
     return reasons.join(QStringLiteral(" and "));
