@@ -188,35 +188,18 @@ int effectivePort(const ServerAddress &address, int portSetting)
     return portSetting;
 }
 
-QString hostAndPort(const ServerAddress &address, int port)
-{
-    return address.host + QLatin1Char(':') + QString::number(port);
-}
-
-QString serverOrigin(const ServerAddress &address, int port)
-{
-    return (address.secure ? Secure : Plain) + hostAndPort(address, port);
-}
-
 QString imageUrl(const ServerAddress &address, int port, const QString &imagePath)
 {
-    return serverOrigin(address, port) + QStringLiteral("/graphics/nexrad/") + imagePath;
+    return (address.secure ? Secure : Plain) + address.host + QLatin1Char(':') + QString::number(port) +
+           QStringLiteral("/graphics/nexrad/") + imagePath;
 }
 
-QString imageRequestUrl(const Settings &settings, const QString &imagePath)
+std::optional<RunServer> runServer(const Settings &settings)
 {
-    const ServerField server = parseServerField(settings.Server);
-    if (!server.address)
-        return {};
-    return imageUrl(*server.address, effectivePort(*server.address, settings.Port), imagePath);
-}
-
-QString serverHostAndPort(const Settings &settings)
-{
-    const ServerField server = parseServerField(settings.Server);
-    if (!server.address)
-        return {};
-    return hostAndPort(*server.address, effectivePort(*server.address, settings.Port));
+    const ServerField field = parseServerField(settings.Server);
+    if (!field.address)
+        return std::nullopt;
+    return RunServer{*field.address, effectivePort(*field.address, settings.Port)};
 }
 
 } // namespace stormtap

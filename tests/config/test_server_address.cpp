@@ -7,6 +7,21 @@
 
 using namespace stormtap;
 
+namespace {
+
+// The URL a run asks for the image path, as the program makes it from the
+// settings; empty when the settings name no server.
+QString requestUrl(const QString &field, int portSetting, const QString &imagePath)
+{
+    Settings settings;
+    settings.Server = field;
+    settings.Port = portSetting;
+    const std::optional<RunServer> server = runServer(settings);
+    return server ? imageUrl(server->address, server->port, imagePath) : QString();
+}
+
+} // namespace
+
 class TestServerAddress : public QObject {
     Q_OBJECT
 private slots:
@@ -106,10 +121,7 @@ void TestServerAddress::acceptedFieldsAreCleaned()
     QCOMPARE(server.problem, QString());
     QCOMPARE(server.cleaned, cleaned);
     QCOMPARE(bool(server.address), !cleaned.isEmpty());
-    Settings settings;
-    settings.Server = field;
-    settings.Port = 80;
-    QCOMPARE(imageRequestUrl(settings, "KENX"), url);
+    QCOMPARE(requestUrl(field, 80, "KENX"), url);
     // What Save keeps reads back as itself.
     QCOMPARE(parseServerField(cleaned).cleaned, cleaned);
 }
@@ -193,10 +205,7 @@ void TestServerAddress::refusedFieldsSayWhatToType()
              qPrintable(server.problem));
     QVERIFY2(server.problem.endsWith("; type a host name such as radar.example.org, or https://radar.example.org"),
              qPrintable(server.problem));
-    Settings settings;
-    settings.Server = field;
-    settings.Port = 80;
-    QCOMPARE(imageRequestUrl(settings, "KENX"), QString()); // never asked
+    QCOMPARE(requestUrl(field, 80, "KENX"), QString()); // never asked
 }
 
 void TestServerAddress::portRules_data()
@@ -226,8 +235,11 @@ void TestServerAddress::portRules()
     Settings settings;
     settings.Server = field;
     settings.Port = portSetting;
-    QCOMPARE(serverHostAndPort(settings), "radar.example.org:" + QString::number(used));
-    QVERIFY(imageRequestUrl(settings, "K").contains(":" + QString::number(used) + "/graphics/nexrad/K"));
+    const std::optional<RunServer> run = runServer(settings);
+    QVERIFY(run);
+    QCOMPARE(run->address.host, "radar.example.org");
+    QCOMPARE(run->port, used);
+    QVERIFY(requestUrl(field, portSetting, "K").contains(":" + QString::number(used) + "/graphics/nexrad/K"));
 }
 
 void TestServerAddress::savedPortIsTheOneUsed_data()
