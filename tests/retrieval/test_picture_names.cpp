@@ -21,6 +21,8 @@ private slots:
     void archiveNumbersReadBack();
     void fullAddressPrefixes_data();
     void fullAddressPrefixes();
+    void samePrefixEntries_data();
+    void samePrefixEntries();
     void lastModifiedTimes_data();
     void lastModifiedTimes();
 };
@@ -228,6 +230,29 @@ void TestPictureNames::fullAddressPrefixes()
     QFETCH(QString, imagePath);
     QFETCH(QString, prefix);
     QCOMPARE(filePrefix(imagePath), prefix);
+}
+
+void TestPictureNames::samePrefixEntries_data()
+{
+    QTest::addColumn<QStringList>("imagePaths");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("other");
+    const QString address = "https://radar.example.org/ridge/KENXanbv.gif";
+    QTest::newRow("an address and a designed path") << QStringList{"KENXanbv.gif", address} << 1 << "KENXanbv.gif";
+    QTest::newRow("a designed path and an address") << QStringList{"KENXanbv.gif", address} << 0 << address;
+    QTest::newRow("two addresses") << QStringList{address, "http://other.example.org/KENXanbz.gif"} << 0
+                                   << "http://other.example.org/KENXanbz.gif";
+    QTest::newRow("two designed paths keep their names") << QStringList{"KENXanbv.gif", "KENXanbz.gif"} << 0 << "";
+    QTest::newRow("different prefixes") << QStringList{"KOKXanbv.gif", address} << 1 << "";
+    QTest::newRow("alone") << QStringList{address} << 0 << "";
+}
+
+void TestPictureNames::samePrefixEntries()
+{
+    QFETCH(QStringList, imagePaths);
+    QFETCH(int, index);
+    QFETCH(QString, other);
+    QCOMPARE(samePrefixPath(imagePaths, index), other);
 }
 
 void TestPictureNames::lastModifiedTimes_data()
