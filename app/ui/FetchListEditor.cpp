@@ -7,6 +7,7 @@
 #include "pictures/FullAddress.h"
 #include "pictures/PictureNames.h"
 #include "state/Products.h"
+#include "state/Text.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -139,8 +140,7 @@ void FetchListEditor::addAddress()
     const auto refuse = [this](const QString &text) {
         showMessage(&m_page, QMessageBox::Warning, QStringLiteral("Full address"), text);
     };
-    if (!parseFullAddress(address) || address.toLatin1() != address.toLatin1().trimmed() ||
-        QString::fromLatin1(address.toLatin1()) != address)
+    if (!parseFullAddress(address) || address.toLatin1() != address.toLatin1().trimmed() || !fitsLatin1(address))
         return refuse(QStringLiteral("\"%1\" is not an http:// or https:// address with a host that GLAVEN.CFG can "
                                      "keep (Latin-1 letters only).")
                           .arg(address.left(200)));
