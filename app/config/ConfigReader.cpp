@@ -53,7 +53,7 @@ LoadedConfig parseConfig(const QByteArray &bytes, const State &state, qint16 seq
     Settings &settings = config.settings;
     // As Save keeps it: blanks, a trailing "/" and "http://" would fail every fetch.
     settings.Server = parseServerField(header[0]).cleaned;
-    settings.Port = leadingInteger(header[1], 0, 65535);
+    settings.Port = leadingInteger(header[1], 0, HighestPort);
     settings.UserName = header[2];
     settings.Password = header[3];
     settings.RefreshMinutes = leadingNumber(header[4]);

@@ -1,13 +1,13 @@
 #include "ConfigWriter.h"
 
 #include "ServerAddress.h"
+#include "files/SafeWrite.h"
 #include "files/UserFile.h"
 #include "state/Products.h"
 #include "state/Text.h"
 
 #include <QDir>
 #include <QLocale>
-#include "files/SafeWrite.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,15 +17,6 @@ namespace stormtap {
 namespace {
 
 const QByteArray LineEnd = "\r\n";
-
-bool fitsLatin1(const QString &text)
-{
-    for (QChar c : text) {
-        if (c.unicode() > 0xFF)
-            return false;
-    }
-    return true;
-}
 
 void textItem(QByteArray &bytes, const QString &text)
 {
@@ -58,7 +49,7 @@ QString decimalText(double value)
 QString fieldsProblem(const ConfigFields &fields)
 {
     if (!parsePort(fields.port))
-        return QStringLiteral("the port \"%1\" is not a whole number from 1 to 65535").arg(fields.port);
+        return QStringLiteral("the port \"%1\" is not %2").arg(fields.port, portRangeWords());
     const std::pair<const QString *, const char *> texts[] = {
         {&fields.server, "WWW Server"},
         {&fields.userName, "Username"},
@@ -143,8 +134,7 @@ QString writeConfig(const QString &path, const ConfigFields &fields, const State
         return QStringLiteral("Cannot save %1: %2.").arg(shownPath, special);
 
     const QByteArray bytes = configBytes(fields, *savedPort(fields), state);
-    const QString reason =
-        writeFileSafely(path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const QString reason = writeFileSafely(path, bytes, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!reason.isEmpty()) // the earlier file stays as it was
         return QStringLiteral("Cannot save %1: %2.").arg(shownPath, reason);
     return {};

@@ -98,13 +98,17 @@ QString hostProblem(const QString &host)
 
 } // namespace
 
+bool isPortNumber(qint64 number) { return number >= LowestPort && number <= HighestPort; }
+
+QString portRangeWords() { return QStringLiteral("a whole number from %1 to %2").arg(LowestPort).arg(HighestPort); }
+
 std::optional<int> parsePort(const QString &text)
 {
     const QString digits = trimBlanks(text);
     if (digits.size() > 5 || !isDigits(digits))
         return std::nullopt;
     const int port = digits.toInt();
-    if (port < 1 || port > 65535)
+    if (!isPortNumber(port))
         return std::nullopt;
     return port;
 }
@@ -163,8 +167,8 @@ ServerField parseServerField(const QString &field)
             // The field is trimmed already: a blank after the colon is a mistake.
             address.port = portText.trimmed() == portText ? parsePort(portText) : std::nullopt;
             if (!address.port)
-                problem = QStringLiteral("names the port \"%1\", which is not a whole number from 1 to 65535")
-                              .arg(itemExcerpt(portText));
+                problem = QStringLiteral("names the port \"%1\", which is not %2")
+                              .arg(itemExcerpt(portText), portRangeWords());
         }
     }
     if (!problem.isEmpty()) {
@@ -184,35 +188,18 @@ int effectivePort(const ServerAddress &address, int portSetting)
     return portSetting;
 }
 
-QString hostAndPort(const ServerAddress &address, int port)
-{
-    return address.host + QLatin1Char(':') + QString::number(port);
-}
-
-QString serverOrigin(const ServerAddress &address, int port)
-{
-    return (address.secure ? Secure : Plain) + hostAndPort(address, port);
-}
-
 QString imageUrl(const ServerAddress &address, int port, const QString &imagePath)
 {
-    return serverOrigin(address, port) + QStringLiteral("/graphics/nexrad/") + imagePath;
+    return (address.secure ? Secure : Plain) + address.host + QLatin1Char(':') + QString::number(port) +
+           QStringLiteral("/graphics/nexrad/") + imagePath;
 }
 
-QString imageRequestUrl(const Settings &settings, const QString &imagePath)
+std::optional<RunServer> runServer(const Settings &settings)
 {
-    const ServerField server = parseServerField(settings.Server);
-    if (!server.address)
-        return {};
-    return imageUrl(*server.address, effectivePort(*server.address, settings.Port), imagePath);
-}
-
-QString serverHostAndPort(const Settings &settings)
-{
-    const ServerField server = parseServerField(settings.Server);
-    if (!server.address)
-        return {};
-    return hostAndPort(*server.address, effectivePort(*server.address, settings.Port));
+    const ServerField field = parseServerField(settings.Server);
+    if (!field.address)
+        return std::nullopt;
+    return RunServer{*field.address, effectivePort(*field.address, settings.Port)};
 }
 
 } // namespace stormtap

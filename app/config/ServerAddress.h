@@ -29,6 +29,15 @@ struct ServerField {
 
 ServerField parseServerField(const QString &field);
 
+// The ports a server can listen on.
+constexpr int LowestPort = 1;
+constexpr int HighestPort = 65535;
+bool isPortNumber(qint64 number);
+
+// "a whole number from 1 to 65535": what a typed port must be, as the messages
+// about the Port field and the server field's port say it.
+QString portRangeWords();
+
 // The one rule for a port, in the Port field and after the server's colon:
 // decimal digits (blanks around them allowed), 1 to 65535.
 std::optional<int> parsePort(const QString &text);
@@ -38,20 +47,16 @@ std::optional<int> parsePort(const QString &text);
 // never speaks TLS.
 int effectivePort(const ServerAddress &address, int portSetting);
 
-// "http://host:port" or "https://host:port".
-QString serverOrigin(const ServerAddress &address, int port);
-
 // The URL of an image path below the server's radar-graphics directory.
 QString imageUrl(const ServerAddress &address, int port, const QString &imagePath);
 
-// "host:port", as a status line names the server it could not reach.
-QString hostAndPort(const ServerAddress &address, int port);
+// The server a run asks, read from the settings once, when the run starts.
+struct RunServer {
+    ServerAddress address;
+    int port = 0;
+};
 
-// The request URL of an image path on the server of the settings, or an empty
-// text when the settings name no usable server.
-QString imageRequestUrl(const Settings &settings, const QString &imagePath);
-
-// "host:port" of the server of the settings, as the request goes there.
-QString serverHostAndPort(const Settings &settings);
+// None when the settings name no usable server.
+std::optional<RunServer> runServer(const Settings &settings);
 
 } // namespace stormtap

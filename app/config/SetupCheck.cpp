@@ -6,19 +6,40 @@
 
 namespace stormtap {
 
-QString nothingToFetchReason(const QString &server, int port, qsizetype entryCount)
+SetupVerdict checkSetup(const QString &server, int port, qsizetype entryCount)
 {
+    SetupVerdict verdict;
     const ServerField field = parseServerField(server);
-    QStringList reasons;
-    if (!field.problem.isEmpty())
-        reasons << field.problem;
-    else if (!field.address)
-        reasons << QStringLiteral("no WWW server is set");
-    else if (!field.address->port && (port < 1 || port > 65535))
-        reasons << QStringLiteral("the port is not a number from 1 to 65535");
+    if (!field.problem.isEmpty()) {
+        verdict.reasons.push_back(SetupReason::ServerRefused);
+        verdict.serverProblem = field.problem;
+    } else if (!field.address) {
+        verdict.reasons.push_back(SetupReason::NoServer);
+    } else if (!field.address->port && !isPortNumber(port)) {
+        verdict.reasons.push_back(SetupReason::PortOutOfRange);
+    }
     if (entryCount == 0)
-        reasons << QStringLiteral("the fetch list is empty");
-    return reasons.join(QStringLiteral(" and "));
+        verdict.reasons.push_back(SetupReason::EmptyFetchList);
+    return verdict;
+}
+
+SetupVerdict unsavedSetup() { return SetupVerdict{{SetupReason::NoSettingsSaved}, {}}; }
+
+QString setupVerdictText(const SetupVerdict &verdict)
+{
+    QStringList words;
+    for (const SetupReason reason : verdict.reasons) {
+        switch (reason) {
+        case SetupReason::NoSettingsSaved: words << QStringLiteral("no settings have been saved"); break;
+        case SetupReason::ServerRefused: words << verdict.serverProblem; break;
+        case SetupReason::NoServer: words << QStringLiteral("no WWW server is set"); break;
+        case SetupReason::PortOutOfRange:
+            words << QStringLiteral("the port is not a number from %1 to %2").arg(LowestPort).arg(HighestPort);
+            break;
+        case SetupReason::EmptyFetchList: words << QStringLiteral("the fetch list is empty"); break;
+        }
+    }
+    return words.join(QStringLiteral(" and "));
 }
 
 namespace {

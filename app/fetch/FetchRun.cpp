@@ -56,15 +56,16 @@ QString FetchRun::loadConfigFile()
                               "the file with --config.")
             .arg(shown);
     }
-    QString problem =
-        nothingToFetchReason(config.settings.Server, config.settings.Port, qsizetype(config.entries.size()));
+    const SetupVerdict setup =
+        checkSetup(config.settings.Server, config.settings.Port, qsizetype(config.entries.size()));
+    QStringList problems;
+    if (!setup.usable())
+        problems << setupVerdictText(setup);
     // Unattended, a run whose every picture fails is no use either.
-    if (config.settings.ImageDirectory.isEmpty()) {
-        const QString noDirectory = failureText(FetchOutcome{FetchOutcome::NoImageDirectory});
-        problem = problem.isEmpty() ? noDirectory : problem + QStringLiteral(" and ") + noDirectory;
-    }
-    if (!problem.isEmpty())
-        return QStringLiteral("Cannot use %1: %2.").arg(shown, problem);
+    if (config.settings.ImageDirectory.isEmpty())
+        problems << failureText(FetchOutcome{FetchOutcome::NoImageDirectory});
+    if (!problems.isEmpty())
+        return QStringLiteral("Cannot use %1: %2.").arg(shown, problems.join(QStringLiteral(" and ")));
     applyConfig(config, m_state);
     if (m_keepDays)
         m_state.more.KeepDays = *m_keepDays;

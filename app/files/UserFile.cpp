@@ -56,34 +56,41 @@ UserFile readUserFile(const QString &path, qint64 maxBytes)
         // A file where a folder of the path should be means the file is not there either.
         const bool absent = error == ENOENT || error == ENOTDIR;
         result.missing = absent && ::lstat(name.constData(), &link) != 0;
+        result.refusal = absent ? UserFileRefusal::Absent : UserFileRefusal::Failed;
         if (!result.missing)
             result.problem = systemReason(error);
         return result;
     }
     // Checked before opening: opening a FIFO would wait for a writer.
     if (!S_ISREG(info.st_mode)) {
+        result.refusal = UserFileRefusal::NotRegular;
         result.problem = typeProblem(info.st_mode);
         return result;
     }
     // Non-blocking and checked again, in case the file was swapped meanwhile.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
+        result.refusal = UserFileRefusal::Failed;
         result.problem = systemReason(errno);
         return result;
     }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        result.refusal = S_ISREG(info.st_mode) ? UserFileRefusal::Failed : UserFileRefusal::NotRegular;
         result.problem = S_ISREG(info.st_mode) ? systemReason(errno) : typeProblem(info.st_mode);
         ::close(fd);
         return result;
     }
+    result.size = qint64(info.st_size);
     const QString tooLarge = QStringLiteral("it is larger than %1").arg(sizeText(maxBytes));
     if (info.st_size > maxBytes) {
+        result.refusal = UserFileRefusal::TooLarge;
         result.problem = tooLarge;
         ::close(fd);
         return result;
     }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        result.refusal = UserFileRefusal::Failed;
         result.problem = file.errorString();
         ::close(fd);
         return result;
@@ -91,9 +98,12 @@ UserFile readUserFile(const QString &path, qint64 maxBytes)
     // One byte past the most allowed tells a file too large.
     result.bytes = readUpTo(file, info.st_size, maxBytes + 1);
     if (file.error() != QFileDevice::NoError) {
+        result.refusal = UserFileRefusal::Failed;
         result.problem = file.errorString();
         result.bytes.clear();
     } else if (result.bytes.size() > maxBytes) {
+        result.refusal = UserFileRefusal::TooLarge;
+        result.size = result.bytes.size();
         result.problem = tooLarge;
         result.bytes.clear();
     }

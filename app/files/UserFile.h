@@ -12,8 +12,19 @@ namespace stormtap {
 // GLAVEN.CFG, far less than would exhaust memory.
 constexpr qint64 MaxUserFileBytes = qint64(16) * 1024 * 1024;
 
+// What kept a file from being read, for a caller that says it in words of its own.
+enum class UserFileRefusal {
+    None,
+    Absent,     // nothing behind the name: no file, or a link to none
+    NotRegular, // a directory, a FIFO, a device or a socket
+    TooLarge,   // more than the most asked for
+    Failed,     // the system refused; `problem` says why
+};
+
 struct UserFile {
     bool missing = false; // no file (nor link) of that name
+    UserFileRefusal refusal = UserFileRefusal::None;
+    qint64 size = 0; // as the file was found, read or too large
     QByteArray bytes;
     QString problem; // why it cannot be read, without the path; empty when read
 };

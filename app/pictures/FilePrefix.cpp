@@ -27,4 +27,17 @@ QString fullAddressPrefix(const QString &imagePath)
     return safe;
 }
 
+QString samePrefixPath(const QStringList &imagePaths, qsizetype index)
+{
+    const QString &path = imagePaths.at(index);
+    const bool fullAddress = isFullAddress(path);
+    const QString prefix = filePrefix(path);
+    for (qsizetype i = 0; i < imagePaths.size(); ++i) {
+        const QString &other = imagePaths.at(i);
+        if (i != index && (fullAddress || isFullAddress(other)) && filePrefix(other) == prefix)
+            return other;
+    }
+    return QString();
+}
+
 } // namespace stormtap

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace stormtap {
 
@@ -15,5 +16,11 @@ QString filePrefix(const QString &imagePath);
 // (the last part of its path), every character but letters, digits, "-" and
 // "_" made "_"; "picture" when the path names no file.
 QString fullAddressPrefix(const QString &imagePath);
+
+// Two entries whose pictures would share their names, a full address being one
+// of the two (entries of the designed kind keep their designed names, shared
+// or not): the image path in `imagePaths` of an entry whose pictures would be
+// named as those of the entry at `index`, or an empty text.
+QString samePrefixPath(const QStringList &imagePaths, qsizetype index);
 
 } // namespace stormtap

@@ -36,14 +36,12 @@ QString numberedArchiveName(const QString &name, int number)
     return name.left(dot) + QLatin1Char('-') + QString::number(number) + name.mid(dot);
 }
 
-QDateTime archiveNameDateTime(const QString &prefix, const QString &name) { return readArchiveName(prefix, name).time; }
-
 ArchiveNameReading readArchiveName(const QString &prefix, const QString &name)
 {
     if (prefix.isEmpty() || !name.startsWith(prefix + QLatin1Char('_')))
         return {};
     QString rest = name.mid(prefix.size() + 1);
-    if (rest.endsWith(PictureSuffix) || rest.endsWith(PngSuffix))
+    if (hasPictureSuffix(rest))
         rest.chop(PictureSuffix.size());
     else
         return {};
@@ -61,10 +59,27 @@ ArchiveNameReading readArchiveName(const QString &prefix, const QString &name)
     const QTime time = QTime::fromString(rest.mid(9, 6), QStringLiteral("HHmmss"));
     if (!date.isValid() || !time.isValid())
         return {};
-    return {QDateTime(date, time, Qt::UTC), number};
+    return {QDateTime(date, time, Qt::UTC), number, prefix};
+}
+
+ArchiveNameReading readArchiveName(const QString &name)
+{
+    const qsizetype extension = name.size() - PictureSuffix.size();
+    const qsizetype dash = name.lastIndexOf(QLatin1Char('-'));
+    for (const qsizetype end : {extension, dash}) {
+        const qsizetype length = end - ArchiveStampLength - 1;
+        if (end > extension || length < 1 || length > PrefixLength || name.at(length) != QLatin1Char('_'))
+            continue;
+        ArchiveNameReading reading = readArchiveName(name.left(length), name);
+        if (reading.ok())
+            return reading;
+    }
+    return {};
 }
 
 QString pictureExtension(const QString &name) { return name.endsWith(PngSuffix) ? PngSuffix : PictureSuffix; }
+
+bool hasPictureSuffix(const QString &name) { return name.endsWith(PictureSuffix) || name.endsWith(PngSuffix); }
 
 QString otherExtensionName(const QString &name)
 {
@@ -81,9 +96,13 @@ int sequentialNumber(const QString &prefix, const QString &name)
         return 0;
     if (!name.startsWith(prefix) || !name.endsWith(PictureSuffix))
         return 0;
-    const QChar digit = name.at(prefix.size());
+    return sequentialDigit(name.at(prefix.size()));
+}
+
+int sequentialDigit(QChar c)
+{
     const QLatin1Char last(char('0' + LastSequentialNumber));
-    return digit >= QLatin1Char('1') && digit <= last ? digit.digitValue() : 0;
+    return c >= QLatin1Char('1') && c <= last ? c.digitValue() : 0;
 }
 
 bool isTimeStampName(const QString &prefix, const QString &name)

@@ -4,14 +4,6 @@
 
 namespace stormtap {
 
-std::optional<RunServer> runServer(const Settings &settings)
-{
-    const ServerField field = parseServerField(settings.Server);
-    if (!field.address)
-        return std::nullopt;
-    return RunServer{*field.address, effectivePort(*field.address, settings.Port)};
-}
-
 HttpRequest entryRequest(const RunServer &server, const Settings &settings, const SelectionEntry &entry)
 {
     HttpRequest request;

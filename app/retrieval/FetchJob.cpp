@@ -86,20 +86,13 @@ void FetchJob::request()
     m_alarm.setIn(qint64(m_state.RequestTimeoutSeconds) * 1000, WaitKind::Reply);
 }
 
-// Two entries whose pictures would share their names, a full address being one
-// of them (entries of the designed kind keep their designed names): the image
-// path of the other, or an empty text.
+// The image path of another entry whose pictures would share this one's names, or an empty text.
 QString FetchJob::samePrefixEntry() const
 {
-    const QString &path = m_state.Selections[m_current].ImagePath;
-    const bool fullAddress = isFullAddress(path);
-    const QString prefix = filePrefix(path);
-    for (qint16 i = 1; i <= m_state.EntryCount; ++i) {
-        const QString &other = m_state.Selections[i].ImagePath;
-        if (i != m_current && (fullAddress || isFullAddress(other)) && filePrefix(other) == prefix)
-            return other.left(200);
-    }
-    return QString();
+    QStringList paths;
+    for (qint16 i = 1; i <= m_state.EntryCount; ++i)
+        paths << m_state.Selections[i].ImagePath;
+    return samePrefixPath(paths, m_current - 1).left(200);
 }
 
 void FetchJob::replyDeadlinePassed()

@@ -13,4 +13,13 @@ QString trimBlanks(const QString &text)
     return text.mid(first, last - first);
 }
 
+bool fitsLatin1(const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() > 0xFF)
+            return false;
+    }
+    return true;
+}
+
 } // namespace stormtap

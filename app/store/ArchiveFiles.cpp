@@ -3,6 +3,7 @@
 #include "ImageFiles.h"
 #include "PictureBytes.h"
 #include "PictureSync.h"
+#include "files/NativePath.h"
 #include "files/SafeWrite.h"
 #include "files/SystemReason.h"
 #include "pictures/PictureNames.h"
@@ -23,8 +24,6 @@
 namespace stormtap {
 
 namespace {
-
-QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
 
 // Gives the temporary file the name `target` unless something is there: 0, or
 // EEXIST when taken, or another errno.

@@ -4,6 +4,7 @@
 #include "SequentialRotation.h"
 #include "pictures/ImagePathSafety.h"
 
+#include "files/NativePath.h"
 #include "files/SafeWrite.h"
 #include "files/SystemReason.h"
 
@@ -17,12 +18,6 @@
 #include <unistd.h>
 
 namespace stormtap {
-
-namespace {
-
-QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
-
-} // namespace
 
 QString unsafePathReason(const QString &imagePath)
 {

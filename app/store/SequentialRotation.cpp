@@ -1,5 +1,6 @@
 #include "SequentialRotation.h"
 
+#include "files/NativePath.h"
 #include "files/SafeWrite.h"
 #include "files/SystemReason.h"
 #include "pictures/PictureNames.h"
@@ -22,8 +23,6 @@ const QLatin1String PendingStart(OwnHiddenNameStart);
 const QLatin1String PendingEnd(".next");
 
 const QString Extensions[] = {PictureSuffix, PngSuffix};
-
-QByteArray nativePath(const QString &path) { return QFile::encodeName(path); }
 
 bool exists(const QString &path)
 {

@@ -223,22 +223,22 @@ bool ConfigController::save()
 
 void ConfigController::warnOfAnIdleSetup(const ConfigFields &texts, bool passwordToldBefore)
 {
-    const QString idle = nothingToFetchReason(texts.server, m_state.settings.Port, savedEntryCount(m_state));
-    if (!idle.isEmpty()) {
+    const SetupVerdict idle = checkSetup(texts.server, m_state.settings.Port, savedEntryCount(m_state));
+    if (!idle.usable()) {
         m_showMessage(QMessageBox::Warning, QStringLiteral("Stormtap"),
                       QStringLiteral("The settings are saved, but Retrieve has nothing to fetch: %1.\n%2")
-                          .arg(idle, whatASetupNeeds()));
+                          .arg(setupVerdictText(idle), whatASetupNeeds()));
     }
     const QString password = clearTextPasswordNotice(texts.server, texts.password);
     if (!password.isEmpty() && !passwordToldBefore)
         m_showMessage(QMessageBox::Information, QStringLiteral("Stormtap"), password);
 }
 
-QString ConfigController::nothingToFetch() const
+SetupVerdict ConfigController::setupVerdict() const
 {
     if (!configSaved())
-        return QStringLiteral("no settings have been saved");
-    return nothingToFetchReason(m_state.settings.Server, m_state.settings.Port, m_state.EntryCount);
+        return unsavedSetup();
+    return checkSetup(m_state.settings.Server, m_state.settings.Port, m_state.EntryCount);
 }
 
 QString whatASetupNeeds()

@@ -2,6 +2,7 @@
 
 #include "MessageBox.h"
 #include "config/ConfigLocation.h"
+#include "config/SetupCheck.h"
 #include "pictures/Naming.h"
 #include "state/State.h"
 
@@ -41,9 +42,9 @@ public:
     void setSystemPrefixes(const QStringList &prefixes);
     // Whether a GLAVEN.CFG has been saved: without one there is nothing to fetch.
     bool configSaved() const;
-    // Why a retrieval would fetch nothing (no file saved, no server, no entry), or
-    // an empty text; read after GetConfig.
-    QString nothingToFetch() const;
+    // Whether a retrieval would fetch anything, and if not why (no file saved, no
+    // server, no entry); read after GetConfig.
+    SetupVerdict setupVerdict() const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -7,6 +7,7 @@
 #include "pictures/FullAddress.h"
 #include "pictures/PictureNames.h"
 #include "state/Products.h"
+#include "state/Text.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -139,12 +140,10 @@ void FetchListEditor::addAddress()
     const auto refuse = [this](const QString &text) {
         showMessage(&m_page, QMessageBox::Warning, QStringLiteral("Full address"), text);
     };
-    if (!parseFullAddress(address) || address.toLatin1() != address.toLatin1().trimmed() ||
-        QString::fromLatin1(address.toLatin1()) != address)
+    if (!parseFullAddress(address) || address.toLatin1() != address.toLatin1().trimmed() || !fitsLatin1(address))
         return refuse(QStringLiteral("\"%1\" is not an http:// or https:// address with a host that GLAVEN.CFG can "
                                      "keep (Latin-1 letters only).")
                           .arg(address.left(200)));
-    const QString prefix = filePrefix(address);
     QStringList paths;
     for (int i = 0; i <= m_state.LastSiteIndex; ++i) {
         for (int product = 0; product < ProductCount; ++product) {
@@ -154,12 +153,12 @@ void FetchListEditor::addAddress()
     }
     for (const UnknownSiteEntry &entry : m_state.UnknownSiteEntries)
         paths << entry.ImagePath;
-    for (const QString &other : std::as_const(paths)) {
-        if (filePrefix(other) == prefix)
-            return refuse(QStringLiteral("%1 and %2 would both name their pictures %3...: they would overwrite each "
-                                         "other's. Add an address whose file name starts differently.")
-                              .arg(address.left(200), other.left(200), prefix));
-    }
+    paths << address;
+    const QString other = samePrefixPath(paths, paths.size() - 1);
+    if (!other.isEmpty())
+        return refuse(QStringLiteral("%1 and %2 would both name their pictures %3...: they would overwrite each "
+                                     "other's. Add an address whose file name starts differently.")
+                          .arg(address.left(200), other.left(200), filePrefix(address)));
     m_state.UnknownSiteEntries.push_back(UnknownSiteEntry{address, address, 0});
     m_page.List2->addItem(address);
     m_page.txtAddress->clear();

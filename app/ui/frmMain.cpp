@@ -23,7 +23,6 @@
 #include <QStackedWidget>
 #include <QTabBar>
 
-
 // The pictures are built into the static ui library; they must be registered
 // before the first use.
 static void registerPictures() { Q_INIT_RESOURCE(pictures); }
@@ -175,7 +174,7 @@ void frmMain::Command1Click(int index)
     if (!loaded && state.EntryCount == 0)
         return;
     // A run without a server or without an entry would count empty rounds.
-    if (!m_config->nothingToFetch().isEmpty()) {
+    if (!m_config->setupVerdict().usable()) {
         nothingToFetch();
         return;
     }
@@ -187,9 +186,9 @@ void frmMain::Command1Click(int index)
 
 void frmMain::nothingToFetch()
 {
-    showMessage(
-        this, QMessageBox::Information, QStringLiteral("Stormtap"),
-        QStringLiteral("There is nothing to fetch yet: %1.\n%2").arg(m_config->nothingToFetch(), whatASetupNeeds()));
+    showMessage(this, QMessageBox::Information, QStringLiteral("Stormtap"),
+                QStringLiteral("There is nothing to fetch yet: %1.\n%2")
+                    .arg(setupVerdictText(m_config->setupVerdict()), whatASetupNeeds()));
 }
 
 void frmMain::SSCommand1Click(int index)

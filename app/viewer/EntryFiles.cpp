@@ -9,21 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 
 namespace stormtap::viewer {
 
 namespace {
-
-const QString PngSuffix = QStringLiteral(".png");
-
-// The "-N" of an archive name that was taken (0 without): it was stored after the one without.
-int takenNumber(const QString &name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const qsizetype dash = name.lastIndexOf(QLatin1Char('-'), dot);
-    return dash < 0 ? 0 : name.mid(dash + 1, dot - dash - 1).toInt();
-}
 
 // A file of a group with what orders it: the picture's time, then (ties of one
 // second, on coarse file systems) its sequence number, then the number of a
@@ -49,20 +38,10 @@ struct OrderedFile {
 // The reading of an archive name (PREFIX_YYYYMMDD_HHMMSS[-N].gif or .png), or none.
 NameReading archiveReading(const QString &name)
 {
-    constexpr int StampLength = 15; // YYYYMMDD_HHMMSS
-    // The stamp ends before the extension, or before the "-N" of a taken name.
-    const qsizetype extension = name.size() - PictureSuffix.size();
-    const qsizetype dash = name.lastIndexOf(QLatin1Char('-'));
-    for (const qsizetype end : {extension, dash}) {
-        const qsizetype length = end - StampLength - 1;
-        if (end > extension || length < 1 || length > PrefixLength || name.at(length) != QLatin1Char('_'))
-            continue;
-        const QString prefix = name.left(length);
-        const QDateTime time = archiveNameDateTime(prefix, name);
-        if (time.isValid())
-            return {prefix, time};
-    }
-    return {};
+    const ArchiveNameReading archive = readArchiveName(name);
+    if (!archive.ok())
+        return {};
+    return {archive.prefix, archive.time, archive.number > 1 ? archive.number : 0};
 }
 
 // Every prefix whose rules the name follows: the archive reading first, then
@@ -79,7 +58,7 @@ std::vector<NameReading> readingsOfName(const QString &name)
         readings.push_back(std::move(archive));
     // Both extensions are as long; a picture name ends in one of them.
     const qsizetype stem = name.size() - PictureSuffix.size();
-    const auto gifName = [&] { return name.endsWith(PngSuffix) ? name.left(stem) + PictureSuffix : name; };
+    const auto gifName = [&] { return name.endsWith(PngSuffix) ? otherExtensionName(name) : name; };
     const auto possible = [](qsizetype prefixLength) { return prefixLength >= 1 && prefixLength <= PrefixLength; };
     // A look at the one character that tells comes first: most names follow one
     // rule, and a prefix is made only for the rules a name may follow.
@@ -90,18 +69,12 @@ std::vector<NameReading> readingsOfName(const QString &name)
             readings.push_back({std::move(prefix), {}});
     }
     const QChar last = stem >= 2 ? name.at(stem - 1) : QChar();
-    if (possible(stem - 1) && last >= QLatin1Char('1') && last <= QLatin1Char('9')) {
+    if (possible(stem - 1) && sequentialDigit(last) > 0) {
         QString prefix = name.left(stem - 1);
         if (sequentialNumber(prefix, gifName()) > 0)
             readings.push_back({std::move(prefix), {}});
     }
     return readings;
-}
-
-bool endsWith(const char *name, size_t length, const char *suffix)
-{
-    const size_t suffixLength = std::strlen(suffix);
-    return length >= suffixLength && std::memcmp(name + length - suffixLength, suffix, suffixLength) == 0;
 }
 
 // The files of one prefix, oldest first.
@@ -124,10 +97,10 @@ QString basePath(const QString &directory)
     return base;
 }
 
-bool isPictureName(const char *name, size_t length)
+bool isPictureName(const QString &name)
 {
     // Hidden files stay out, as a file manager leaves them out.
-    return name[0] != '.' && (endsWith(name, length, ".gif") || endsWith(name, length, ".png"));
+    return !name.startsWith(QLatin1Char('.')) && hasPictureSuffix(name);
 }
 
 } // namespace
@@ -149,12 +122,13 @@ DirectoryScan::DirectoryScan(const QString &directory) : m_directory(directory)
     // Kept open: each file is looked at relative to it, without a path lookup.
     m_descriptor = ::fcntl(::dirfd(dir), F_DUPFD_CLOEXEC, 0);
     while (const dirent *entry = ::readdir(dir)) {
-        const size_t length = std::strlen(entry->d_name);
-        if (entry->d_type == DT_DIR || !isPictureName(entry->d_name, length))
+        if (entry->d_type == DT_DIR)
             continue;
         Name name;
-        name.encoded = QByteArray(entry->d_name, qsizetype(length));
+        name.encoded = QByteArray(entry->d_name);
         name.name = QFile::decodeName(name.encoded);
+        if (!isPictureName(name.name))
+            continue;
         // A plain file needs no look to be counted; a link or an unknown kind does.
         if (entry->d_type != DT_REG)
             lookAt(name);
@@ -228,14 +202,17 @@ const std::vector<ImageFile> &DirectoryScan::group(const QString &prefix)
         if (!name.regular)
             continue; // gone since the directory was read, or no file
         QDateTime nameTime;
+        int taken = 0;
         for (const NameReading &reading : name.readings) {
-            if (reading.prefix == prefix)
+            if (reading.prefix == prefix) {
                 nameTime = reading.nameTime;
+                taken = reading.taken;
+            }
         }
         ImageFile file{m_base + name.name, name.name, QDateTime::fromMSecsSinceEpoch(name.writtenMs, Qt::UTC),
                        name.size, nameTime};
         const qint64 timeMs = file.time().toMSecsSinceEpoch();
-        files.push_back({timeMs, sequentialNumber(prefix, name.name), takenNumber(name.name), std::move(file)});
+        files.push_back({timeMs, sequentialNumber(prefix, name.name), taken, std::move(file)});
     }
     return m_groups.insert(prefix, sortedFiles(files)).value();
 }

@@ -64,6 +64,7 @@ QStringList discoverPrefixes(const DirectoryListing &listing);
 struct NameReading {
     QString prefix;
     QDateTime nameTime; // valid for an archive name only
+    int taken = 0;      // the N of an archive name's "-N": stored after the name without; 0 without
 };
 
 // A directory's pictures read in two steps: every name at once, which is cheap,

@@ -4,8 +4,6 @@
 #include "files/UserFile.h"
 #include "pictures/WholePicture.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
 
 namespace stormtap::viewer {
@@ -140,25 +138,17 @@ Picture decodePicture(const QString &path, QSize fitInto) { return decodeFrame(p
 Picture decodeFrame(const QString &path, QSize fitInto, qint64 ownSizeUpTo)
 {
     Picture picture;
-    QFile file(path);
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        picture.problem = QStringLiteral("missing");
-        return picture;
+    const UserFile file = readUserFile(path, LargestPictureBytes);
+    switch (file.refusal) {
+    case UserFileRefusal::None: return decodeBytes(file.bytes, fitInto, ownSizeUpTo);
+    case UserFileRefusal::Absent: picture.problem = QStringLiteral("missing"); break;
+    case UserFileRefusal::NotRegular: picture.problem = QStringLiteral("not a file"); break;
+    case UserFileRefusal::TooLarge:
+        picture.problem = QStringLiteral("too large for a radar picture (%1 MB)").arg(file.size / (1024 * 1024));
+        break;
+    case UserFileRefusal::Failed: picture.problem = QStringLiteral("cannot be read (%1)").arg(file.problem); break;
     }
-    if (!info.isFile()) {
-        picture.problem = QStringLiteral("not a file");
-        return picture;
-    }
-    if (info.size() > LargestPictureBytes) {
-        picture.problem = QStringLiteral("too large for a radar picture (%1 MB)").arg(info.size() / (1024 * 1024));
-        return picture;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        picture.problem = QStringLiteral("cannot be read (%1)").arg(file.errorString());
-        return picture;
-    }
-    return decodeBytes(readUpTo(file, file.size(), LargestPictureBytes), fitInto, ownSizeUpTo);
+    return picture;
 }
 
 } // namespace stormtap::viewer

@@ -4,9 +4,9 @@
 #include "SystemText.h"
 #include "TestFiles.h"
 #include "catalogue/Catalogue.h"
-#include "files/UserFile.h"
 #include "config/ConfigReader.h"
 #include "config/ConfigWriter.h"
+#include "files/UserFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,6 +55,7 @@ bool makeSpecial(Special kind, const QString &path, const QTemporaryDir &dir)
     }
 
 Q_DECLARE_METATYPE(Special)
+Q_DECLARE_METATYPE(UserFileRefusal)
 
 class TestUserFiles : public QObject {
     Q_OBJECT
@@ -65,6 +66,8 @@ private slots:
     void saveNeverReplacesASpecialFile();
     void regularFilesAreRead();
     void sixteenMebibytesAreRead();
+    void refusalsAreNamed_data();
+    void refusalsAreNamed();
 };
 
 void TestUserFiles::specialFilesAreRefused_data()
@@ -162,6 +165,41 @@ void TestUserFiles::sixteenMebibytesAreRead()
     const UserFile read = readUserFile(file.fileName());
     QCOMPARE(read.problem, QString());
     QCOMPARE(read.bytes.size(), MaxUserFileBytes);
+}
+
+void TestUserFiles::refusalsAreNamed_data()
+{
+    QTest::addColumn<Special>("kind");
+    QTest::addColumn<UserFileRefusal>("refusal");
+    QTest::newRow("FIFO") << Special::Fifo << UserFileRefusal::NotRegular;
+    QTest::newRow("link to a FIFO") << Special::LinkToFifo << UserFileRefusal::NotRegular;
+    QTest::newRow("link to /dev/zero") << Special::LinkToDevZero << UserFileRefusal::NotRegular;
+    QTest::newRow("directory") << Special::Directory << UserFileRefusal::NotRegular;
+    QTest::newRow("too large") << Special::TooLarge << UserFileRefusal::TooLarge;
+    QTest::newRow("dangling link") << Special::DanglingLink << UserFileRefusal::Absent;
+}
+
+void TestUserFiles::refusalsAreNamed()
+{
+    QFETCH(Special, kind);
+    QFETCH(UserFileRefusal, refusal);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("picture.gif");
+    MAKE_SPECIAL_OR_SKIP(kind, path, dir);
+    const UserFile read = readUserFile(path);
+    QCOMPARE(read.refusal, refusal);
+    QVERIFY(!read.missing); // a name is there
+    QVERIFY(read.bytes.isEmpty());
+    if (refusal == UserFileRefusal::TooLarge)
+        QCOMPARE(read.size, MaxUserFileBytes + 1);
+
+    const UserFile missing = readUserFile(dir.filePath("none.gif"));
+    QVERIFY(missing.missing);
+    QCOMPARE(missing.refusal, UserFileRefusal::Absent);
+    QVERIFY(writeFile(dir.filePath("real.gif"), "GIF87a"));
+    const UserFile real = readUserFile(dir.filePath("real.gif"));
+    QCOMPARE(real.refusal, UserFileRefusal::None);
+    QCOMPARE(real.size, 6);
 }
 
 QTEST_GUILESS_MAIN(TestUserFiles)

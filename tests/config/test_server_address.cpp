@@ -7,6 +7,23 @@
 
 using namespace stormtap;
 
+Q_DECLARE_METATYPE(std::vector<SetupReason>)
+
+namespace {
+
+// The URL a run asks for the image path, as the program makes it from the
+// settings; empty when the settings name no server.
+QString requestUrl(const QString &field, int portSetting, const QString &imagePath)
+{
+    Settings settings;
+    settings.Server = field;
+    settings.Port = portSetting;
+    const std::optional<RunServer> server = runServer(settings);
+    return server ? imageUrl(server->address, server->port, imagePath) : QString();
+}
+
+} // namespace
+
 class TestServerAddress : public QObject {
     Q_OBJECT
 private slots:
@@ -20,6 +37,7 @@ private slots:
     void savedPortIsTheOneUsed();
     void setupsThatFetchNothingAreNamed_data();
     void setupsThatFetchNothingAreNamed();
+    void unsavedSetupIsNamed();
     void passwordInTheClearIsNoticed_data();
     void passwordInTheClearIsNoticed();
 };
@@ -106,10 +124,7 @@ void TestServerAddress::acceptedFieldsAreCleaned()
     QCOMPARE(server.problem, QString());
     QCOMPARE(server.cleaned, cleaned);
     QCOMPARE(bool(server.address), !cleaned.isEmpty());
-    Settings settings;
-    settings.Server = field;
-    settings.Port = 80;
-    QCOMPARE(imageRequestUrl(settings, "KENX"), url);
+    QCOMPARE(requestUrl(field, 80, "KENX"), url);
     // What Save keeps reads back as itself.
     QCOMPARE(parseServerField(cleaned).cleaned, cleaned);
 }
@@ -193,10 +208,7 @@ void TestServerAddress::refusedFieldsSayWhatToType()
              qPrintable(server.problem));
     QVERIFY2(server.problem.endsWith("; type a host name such as radar.example.org, or https://radar.example.org"),
              qPrintable(server.problem));
-    Settings settings;
-    settings.Server = field;
-    settings.Port = 80;
-    QCOMPARE(imageRequestUrl(settings, "KENX"), QString()); // never asked
+    QCOMPARE(requestUrl(field, 80, "KENX"), QString()); // never asked
 }
 
 void TestServerAddress::portRules_data()
@@ -226,8 +238,11 @@ void TestServerAddress::portRules()
     Settings settings;
     settings.Server = field;
     settings.Port = portSetting;
-    QCOMPARE(serverHostAndPort(settings), "radar.example.org:" + QString::number(used));
-    QVERIFY(imageRequestUrl(settings, "K").contains(":" + QString::number(used) + "/graphics/nexrad/K"));
+    const std::optional<RunServer> run = runServer(settings);
+    QVERIFY(run);
+    QCOMPARE(run->address.host, "radar.example.org");
+    QCOMPARE(run->port, used);
+    QVERIFY(requestUrl(field, portSetting, "K").contains(":" + QString::number(used) + "/graphics/nexrad/K"));
 }
 
 void TestServerAddress::savedPortIsTheOneUsed_data()
@@ -258,24 +273,47 @@ void TestServerAddress::savedPortIsTheOneUsed()
 void TestServerAddress::setupsThatFetchNothingAreNamed_data()
 {
     QTest::addColumn<QString>("server");
+    QTest::addColumn<int>("port");
     QTest::addColumn<int>("entries");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("runnable") << "radar.example.org" << 1 << "";
-    QTest::newRow("no server") << "  " << 3 << "no WWW server is set";
-    QTest::newRow("no entry") << "https://radar.example.org" << 0 << "the fetch list is empty";
-    QTest::newRow("neither") << "" << 0 << "no WWW server is set and the fetch list is empty";
-    QTest::newRow("a server that is none") << "radar.example.org/x" << 2
-                                           << "the WWW server \"radar.example.org/x\" holds a path (\"/x\"); "
-                                              "type a host name such as radar.example.org, or "
-                                              "https://radar.example.org";
+    QTest::addColumn<std::vector<SetupReason>>("reasons");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("runnable") << "radar.example.org" << 80 << 1 << std::vector<SetupReason>{} << "";
+    QTest::newRow("no server") << "  " << 80 << 3 << std::vector<SetupReason>{SetupReason::NoServer}
+                               << "no WWW server is set";
+    QTest::newRow("no entry") << "https://radar.example.org" << 80 << 0
+                              << std::vector<SetupReason>{SetupReason::EmptyFetchList} << "the fetch list is empty";
+    QTest::newRow("neither") << "" << 80 << 0
+                             << std::vector<SetupReason>{SetupReason::NoServer, SetupReason::EmptyFetchList}
+                             << "no WWW server is set and the fetch list is empty";
+    QTest::newRow("a server that is none")
+        << "radar.example.org/x" << 80 << 2 << std::vector<SetupReason>{SetupReason::ServerRefused}
+        << "the WWW server \"radar.example.org/x\" holds a path (\"/x\"); "
+           "type a host name such as radar.example.org, or "
+           "https://radar.example.org";
+    QTest::newRow("port 0") << "radar.example.org" << 0 << 1 << std::vector<SetupReason>{SetupReason::PortOutOfRange}
+                            << "the port is not a number from 1 to 65535";
+    QTest::newRow("port 0, the field's own port")
+        << "radar.example.org:81" << 0 << 1 << std::vector<SetupReason>{} << "";
 }
 
 void TestServerAddress::setupsThatFetchNothingAreNamed()
 {
     QFETCH(QString, server);
+    QFETCH(int, port);
     QFETCH(int, entries);
-    QFETCH(QString, reason);
-    QCOMPARE(nothingToFetchReason(server, 80, entries), reason);
+    QFETCH(std::vector<SetupReason>, reasons);
+    QFETCH(QString, text);
+    const SetupVerdict verdict = checkSetup(server, port, entries);
+    QVERIFY(verdict.reasons == reasons);
+    QCOMPARE(verdict.usable(), reasons.empty());
+    QCOMPARE(setupVerdictText(verdict), text);
+}
+
+void TestServerAddress::unsavedSetupIsNamed()
+{
+    const SetupVerdict verdict = unsavedSetup();
+    QVERIFY(!verdict.usable());
+    QCOMPARE(setupVerdictText(verdict), "no settings have been saved");
 }
 
 void TestServerAddress::passwordInTheClearIsNoticed_data()

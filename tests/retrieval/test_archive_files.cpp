@@ -100,7 +100,7 @@ void TestArchiveFiles::archiveNamesReadBack()
 {
     QFETCH(QString, name);
     QFETCH(QDateTime, time);
-    QCOMPARE(archiveNameDateTime("KOKX", name), time);
+    QCOMPARE(readArchiveName("KOKX", name).time, time);
 }
 
 void TestArchiveFiles::differentPicturesGetNamesOfTheirOwn()

@@ -19,8 +19,16 @@ private slots:
     void archiveNameTimes();
     void archiveNumbersReadBack_data();
     void archiveNumbersReadBack();
+    void archivePrefixesFound_data();
+    void archivePrefixesFound();
+    void sequentialDigits_data();
+    void sequentialDigits();
+    void pictureSuffixes_data();
+    void pictureSuffixes();
     void fullAddressPrefixes_data();
     void fullAddressPrefixes();
+    void samePrefixEntries_data();
+    void samePrefixEntries();
     void lastModifiedTimes_data();
     void lastModifiedTimes();
 };
@@ -176,7 +184,7 @@ void TestPictureNames::archiveNameTimes()
     QFETCH(QString, name);
     QFETCH(QString, prefix);
     QFETCH(QString, time);
-    const QDateTime read = archiveNameDateTime(prefix, name);
+    const QDateTime read = readArchiveName(prefix, name).time;
     QCOMPARE(read.isValid(), !time.isEmpty());
     if (read.isValid()) {
         QCOMPARE(read.timeSpec(), Qt::UTC);
@@ -205,6 +213,79 @@ void TestPictureNames::archiveNumbersReadBack()
     QVERIFY2(reading.ok(), qPrintable(name));
     QCOMPARE(reading.time, QDateTime(QDate(2026, 12, 13), QTime(1, 8, 12), Qt::UTC));
     QCOMPARE(reading.number, number);
+    // Read without its prefix, as a folder without a fetch list is read.
+    const ArchiveNameReading found = readArchiveName(name);
+    QCOMPARE(found.prefix, "KENXanb");
+    QCOMPARE(found.time, reading.time);
+    QCOMPARE(found.number, number);
+}
+
+void TestPictureNames::archivePrefixesFound_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("prefix"); // empty: no archive name
+    QTest::newRow("a short prefix") << "K_20261213_010812.gif"
+                                    << "K";
+    QTest::newRow("a prefix with a hyphen, taken") << "ab-1_20261213_010812-3.png"
+                                                   << "ab-1";
+    QTest::newRow("a prefix with an underscore") << "KE_X_20261213_010812.gif"
+                                                 << "KE_X";
+    QTest::newRow("a prefix longer than an entry's") << "KENXanbv_20261213_010812.gif"
+                                                     << "";
+    QTest::newRow("no prefix") << "_20261213_010812.gif"
+                               << "";
+    QTest::newRow("a time-stamp name") << "KENX_0108.gif"
+                                       << "";
+    QTest::newRow("no date") << "KENX_20261313_010812.gif"
+                             << "";
+    QTest::newRow("too short") << ".gif"
+                               << "";
+}
+
+void TestPictureNames::archivePrefixesFound()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, prefix);
+    const ArchiveNameReading reading = readArchiveName(name);
+    QCOMPARE(reading.ok(), !prefix.isEmpty());
+    QCOMPARE(reading.prefix, prefix);
+}
+
+void TestPictureNames::sequentialDigits_data()
+{
+    QTest::addColumn<QChar>("c");
+    QTest::addColumn<int>("number");
+    QTest::newRow("0") << QChar('0') << 0;
+    QTest::newRow("1") << QChar('1') << 1;
+    QTest::newRow("the last") << QChar('0' + LastSequentialNumber) << LastSequentialNumber;
+    QTest::newRow("a letter") << QChar('a') << 0;
+    QTest::newRow("another script's digit") << QChar(0x0663) << 0;
+}
+
+void TestPictureNames::sequentialDigits()
+{
+    QFETCH(QChar, c);
+    QFETCH(int, number);
+    QCOMPARE(sequentialDigit(c), number);
+    QCOMPARE(sequentialNumber("KENX", "KENX" + QString(c) + PictureSuffix), number);
+}
+
+void TestPictureNames::pictureSuffixes_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("gif") << "KENX1.gif" << true;
+    QTest::newRow("png") << "KENX1.png" << true;
+    QTest::newRow("capitals") << "KENX1.GIF" << false;
+    QTest::newRow("another extension") << "KENX1.jpg" << false;
+    QTest::newRow("the suffix alone") << ".png" << true;
+}
+
+void TestPictureNames::pictureSuffixes()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, picture);
+    QCOMPARE(hasPictureSuffix(name), picture);
 }
 
 void TestPictureNames::fullAddressPrefixes_data()
@@ -228,6 +309,29 @@ void TestPictureNames::fullAddressPrefixes()
     QFETCH(QString, imagePath);
     QFETCH(QString, prefix);
     QCOMPARE(filePrefix(imagePath), prefix);
+}
+
+void TestPictureNames::samePrefixEntries_data()
+{
+    QTest::addColumn<QStringList>("imagePaths");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("other");
+    const QString address = "https://radar.example.org/ridge/KENXanbv.gif";
+    QTest::newRow("an address and a designed path") << QStringList{"KENXanbv.gif", address} << 1 << "KENXanbv.gif";
+    QTest::newRow("a designed path and an address") << QStringList{"KENXanbv.gif", address} << 0 << address;
+    QTest::newRow("two addresses") << QStringList{address, "http://other.example.org/KENXanbz.gif"} << 0
+                                   << "http://other.example.org/KENXanbz.gif";
+    QTest::newRow("two designed paths keep their names") << QStringList{"KENXanbv.gif", "KENXanbz.gif"} << 0 << "";
+    QTest::newRow("different prefixes") << QStringList{"KOKXanbv.gif", address} << 1 << "";
+    QTest::newRow("alone") << QStringList{address} << 0 << "";
+}
+
+void TestPictureNames::samePrefixEntries()
+{
+    QFETCH(QStringList, imagePaths);
+    QFETCH(int, index);
+    QFETCH(QString, other);
+    QCOMPARE(samePrefixPath(imagePaths, index), other);
 }
 
 void TestPictureNames::lastModifiedTimes_data()

@@ -10,6 +10,7 @@
 #include <QtTest>
 
 #include <gif_lib.h>
+#include <sys/stat.h>
 
 using namespace stormtap::viewer;
 
@@ -80,6 +81,10 @@ void TestViewerPictures::hugeFileIsNotRead()
     file.close();
     QCOMPARE(decodePicture(file.fileName()).problem, QStringLiteral("too large for a radar picture (64 MB)"));
     QCOMPARE(decodePicture(dir.path()).problem, QStringLiteral("not a file"));
+    // A FIFO in a picture's place would wait for a writer if it were opened.
+    const QString fifo = dir.filePath(QStringLiteral("KENX2.gif"));
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QCOMPARE(decodePicture(fifo).problem, QStringLiteral("not a file"));
 }
 
 void TestViewerPictures::largeCanvasIsScaledWhileDecoding_data()
