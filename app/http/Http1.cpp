@@ -101,13 +101,6 @@ QString withoutLibraryPrefix(const char *text)
 
 } // namespace
 
-HTTP1::HTTP1(QObject *parent)
-    : QObject(parent), m_ownSession(std::make_unique<CurlSession>()), m_session(*m_ownSession),
-      m_tls(m_session.newTlsWatch())
-{
-    watchHandshakes();
-}
-
 HTTP1::HTTP1(CurlSession &session, QObject *parent)
     : QObject(parent), m_session(session), m_tls(m_session.newTlsWatch())
 {
@@ -391,8 +384,8 @@ void HTTP1::setRoundSwitch(bool on)
     if (on || m_active)
         return;
     // Between rounds nothing of the network stays: no connection, no buffers.
-    if (m_ownSession)
-        m_ownSession->closeConnections();
+    // Side by side the connections go with the last request of the round.
+    m_session.closeConnections();
     if (!m_added)
         release();
 }
@@ -406,8 +399,8 @@ void HTTP1::transferDone(CURLcode result)
         m_added = false;
         m_session.remove(m_easy);
     }
-    if (!m_roundSwitch && m_ownSession)
-        m_ownSession->closeConnections(); // the round ended while this request ran
+    if (!m_roundSwitch)
+        m_session.closeConnections(); // the round ended while this request ran
     if (!m_active)
         return; // stopped: nothing of it is told
     if (m_refusal) {

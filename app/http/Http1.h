@@ -22,9 +22,8 @@ namespace stormtap {
 class HTTP1 : public QObject, private CurlSession::Transfer {
     Q_OBJECT
 public:
-    // With a session of its own.
-    explicit HTTP1(QObject *parent = nullptr);
-    // Side by side with other requests of `session`, sharing its connections.
+    // Its requests go over `session`'s connections, which it shares with the
+    // session's other clients; the session outlives it.
     explicit HTTP1(CurlSession &session, QObject *parent = nullptr);
     ~HTTP1() override;
 
@@ -46,7 +45,8 @@ public:
     void stop();
     bool busy() const { return m_active; }
 
-    // On, a round's requests may share one connection; off releases it.
+    // On, a round's requests may share one connection; off releases the
+    // session's connections as soon as none of its requests runs.
     void setRoundSwitch(bool on);
     bool roundSwitch() const { return m_roundSwitch; }
 
@@ -86,7 +86,6 @@ private:
     bool makeRoom(qint64 bytes);
     void releaseBody();
 
-    std::unique_ptr<CurlSession> m_ownSession;
     CurlSession &m_session;
     TlsWatch &m_tls;
     CURL *m_easy = nullptr;

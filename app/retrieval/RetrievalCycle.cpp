@@ -4,6 +4,7 @@
 #include "ReplyJudge.h"
 #include "RetrievalDisplay.h"
 #include "config/ImageDirectory.h"
+#include "http/CurlSession.h"
 #include "http/Http1.h"
 #include "state/Counters.h"
 #include "store/Retention.h"
@@ -68,13 +69,11 @@ void RetrievalCycle::makeSlots(int connections)
 {
     m_jobs.clear();
     m_http.clear();
-    m_session.reset();
     m_parallel = connections > 0;
     const int count = m_parallel ? connections : 1;
-    if (m_parallel)
-        m_session = std::make_unique<CurlSession>(connections);
+    m_session = std::make_unique<CurlSession>(count);
     for (int i = 0; i < count; ++i) {
-        m_http.push_back(m_parallel ? std::make_unique<HTTP1>(*m_session) : std::make_unique<HTTP1>());
+        m_http.push_back(std::make_unique<HTTP1>(*m_session));
         connect(m_http.back().get(), &HTTP1::serverDistrusted, this,
                 [this](const QString &origin) { m_display.serverDistrusted(origin); });
         m_jobs.push_back(std::make_unique<FetchJob>(m_state, m_display, *m_clock, *m_http.back(), !m_parallel));
@@ -293,7 +292,8 @@ void RetrievalCycle::setRoundSwitch(bool on)
 {
     for (const auto &http : m_http)
         http->setRoundSwitch(on);
-    if (!on && m_session)
+    // Off, the connections go at once, or with the request that still runs.
+    if (!on)
         m_session->closeConnections();
 }
 

@@ -122,7 +122,7 @@ private:
     CollectionLock m_lock;
     bool m_releaseLockAtEnd = false;
     quint64 m_runNumber = 0;                // so that a flush of a stopped run does not end a later round
-    std::unique_ptr<CurlSession> m_session; // shared by the slots side by side
+    std::unique_ptr<CurlSession> m_session; // the slots' connections: one paced, several side by side
     std::vector<std::unique_ptr<HTTP1>> m_http;
     std::vector<std::unique_ptr<FetchJob>> m_jobs;
     bool m_parallel = false;
