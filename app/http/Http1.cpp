@@ -316,6 +316,7 @@ void HTTP1::resetReply()
     releaseBody();
     m_headersEnded = false;
     m_excessRead = false;
+    m_receivedUntold = false;
     m_notAPicture.clear();
     m_failureBodyBytes = 0;
     m_headerBytes = 0;
@@ -367,12 +368,9 @@ void HTTP1::stop()
 {
     m_active = false;
     m_handshakeSilence.stop();
-    if (!m_session.inCurl())
-        endProbe();
+    endProbe();
     releaseBody();
-    // Inside curl the callbacks refuse what comes and curl ends the transfer;
-    // its handle is taken out when curl reports that end.
-    if (m_added && !m_session.inCurl()) {
+    if (m_added) {
         m_added = false;
         m_session.remove(m_easy); // a transfer cut off closes its connection
     }
@@ -388,6 +386,16 @@ void HTTP1::setRoundSwitch(bool on)
     m_session.closeConnections();
     if (!m_added)
         release();
+}
+
+void HTTP1::curlReturned()
+{
+    if (!m_receivedUntold)
+        return;
+    m_receivedUntold = false;
+    // A refused body is gone already: nothing of it is progress.
+    if (m_active && !m_refusal)
+        emit progress(m_body.size(), m_announced);
 }
 
 void HTTP1::transferDone(CURLcode result)
@@ -590,8 +598,9 @@ size_t HTTP1::bodyArrived(const char *data, size_t size)
         return 0;
     }
     m_body.append(data, qsizetype(size));
-    emit progress(m_body.size(), m_announced);
-    return m_active ? size : 0;
+    // Told once curl has returned: whoever hears it may stop this request.
+    m_receivedUntold = true;
+    return size;
 }
 
 // Grows the body's room to at least `bytes`, by doubling, within the picture
