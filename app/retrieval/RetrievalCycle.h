@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Clock.h"
+#include "Connections.h"
 #include "EntryRequest.h"
-#include "http/CurlSession.h"
 #include "state/FetchOutcome.h"
 #include "state/State.h"
 #include "store/CollectionLock.h"
@@ -18,6 +18,7 @@
 
 namespace stormtap {
 
+class CurlSession;
 class FetchJob;
 class HTTP1;
 class RetrievalDisplay;
@@ -34,7 +35,7 @@ class RetrievalDisplay;
 class RetrievalCycle : public QObject {
     Q_OBJECT
 public:
-    static constexpr int DefaultConnections = 6;
+    static constexpr int DefaultConnections = stormtap::DefaultConnections;
     // Side by side, a round ends by the time the next one is due, though never
     // before two fetches' own limits (2 x 60 s) could pass, nor more than ten
     // minutes on.
