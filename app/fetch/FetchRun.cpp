@@ -218,7 +218,7 @@ void FetchRun::picturesDurable(const FlushResult &result)
 // The record never names a picture a power cut could still take: it is taken
 // as a flush starts, so it counts only pictures of that flush or earlier, and
 // saved after them on the flushing thread, off the event loop.
-PictureFlusher::FollowUp FetchRun::recordFollowUp()
+FlushFollowUp FetchRun::recordFollowUp()
 {
     std::function<QString()> save = m_resume.saving(m_state);
     if (!save)

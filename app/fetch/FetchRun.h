@@ -77,7 +77,7 @@ private:
     void fetchEnded(const FetchOutcome &outcome);
     void roundEnded(const news::RoundEnded &round);
     void picturesDurable(const FlushResult &result);
-    PictureFlusher::FollowUp recordFollowUp();
+    FlushFollowUp recordFollowUp();
 
     State m_state;
     FetchLog &m_log;

@@ -1,6 +1,6 @@
 #include "ParallelOption.h"
 
-#include "retrieval/RetrievalCycle.h"
+#include "retrieval/Connections.h"
 
 #include <QCommandLineParser>
 
@@ -15,7 +15,7 @@ ParallelOption::ParallelOption()
                QStringLiteral("Fetch each round's entries side by side over at most N connections to the server "
                               "(--parallel alone: %1), without the pauses between them; the same requests, checks, "
                               "files and status lines, each line printed as its entry ends.")
-                   .arg(RetrievalCycle::DefaultConnections),
+                   .arg(DefaultConnections),
                QStringLiteral("N"))
 {
 }
@@ -25,7 +25,7 @@ QStringList ParallelOption::withDefaultNumber(const QStringList &arguments)
     QStringList result;
     for (const QString &argument : arguments) {
         if (argument == QLatin1String("--") + Name)
-            result << argument + QLatin1Char('=') + QString::number(RetrievalCycle::DefaultConnections);
+            result << argument + QLatin1Char('=') + QString::number(DefaultConnections);
         else
             result << argument;
         if (argument == QLatin1String("--"))

@@ -8,7 +8,7 @@ class QCommandLineParser;
 namespace stormtap {
 
 // --parallel[=N]: fetch each round's entries side by side over at most N
-// connections (RetrievalCycle::DefaultConnections without a number).
+// connections (without a number: DefaultConnections).
 class ParallelOption {
 public:
     static constexpr int MostConnections = 64;

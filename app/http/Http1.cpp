@@ -101,13 +101,6 @@ QString withoutLibraryPrefix(const char *text)
 
 } // namespace
 
-HTTP1::HTTP1(QObject *parent)
-    : QObject(parent), m_ownSession(std::make_unique<CurlSession>()), m_session(*m_ownSession),
-      m_tls(m_session.newTlsWatch())
-{
-    watchHandshakes();
-}
-
 HTTP1::HTTP1(CurlSession &session, QObject *parent)
     : QObject(parent), m_session(session), m_tls(m_session.newTlsWatch())
 {
@@ -323,6 +316,7 @@ void HTTP1::resetReply()
     releaseBody();
     m_headersEnded = false;
     m_excessRead = false;
+    m_receivedUntold = false;
     m_notAPicture.clear();
     m_failureBodyBytes = 0;
     m_headerBytes = 0;
@@ -374,12 +368,9 @@ void HTTP1::stop()
 {
     m_active = false;
     m_handshakeSilence.stop();
-    if (!m_session.inCurl())
-        endProbe();
+    endProbe();
     releaseBody();
-    // Inside curl the callbacks refuse what comes and curl ends the transfer;
-    // its handle is taken out when curl reports that end.
-    if (m_added && !m_session.inCurl()) {
+    if (m_added) {
         m_added = false;
         m_session.remove(m_easy); // a transfer cut off closes its connection
     }
@@ -391,10 +382,20 @@ void HTTP1::setRoundSwitch(bool on)
     if (on || m_active)
         return;
     // Between rounds nothing of the network stays: no connection, no buffers.
-    if (m_ownSession)
-        m_ownSession->closeConnections();
+    // Side by side the connections go with the last request of the round.
+    m_session.closeConnections();
     if (!m_added)
         release();
+}
+
+void HTTP1::curlReturned()
+{
+    if (!m_receivedUntold)
+        return;
+    m_receivedUntold = false;
+    // A refused body is gone already: nothing of it is progress.
+    if (m_active && !m_refusal)
+        emit progress(m_body.size(), m_announced);
 }
 
 void HTTP1::transferDone(CURLcode result)
@@ -406,8 +407,8 @@ void HTTP1::transferDone(CURLcode result)
         m_added = false;
         m_session.remove(m_easy);
     }
-    if (!m_roundSwitch && m_ownSession)
-        m_ownSession->closeConnections(); // the round ended while this request ran
+    if (!m_roundSwitch)
+        m_session.closeConnections(); // the round ended while this request ran
     if (!m_active)
         return; // stopped: nothing of it is told
     if (m_refusal) {
@@ -597,8 +598,9 @@ size_t HTTP1::bodyArrived(const char *data, size_t size)
         return 0;
     }
     m_body.append(data, qsizetype(size));
-    emit progress(m_body.size(), m_announced);
-    return m_active ? size : 0;
+    // Told once curl has returned: whoever hears it may stop this request.
+    m_receivedUntold = true;
+    return size;
 }
 
 // Grows the body's room to at least `bytes`, by doubling, within the picture

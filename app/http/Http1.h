@@ -22,9 +22,8 @@ namespace stormtap {
 class HTTP1 : public QObject, private CurlSession::Transfer {
     Q_OBJECT
 public:
-    // With a session of its own.
-    explicit HTTP1(QObject *parent = nullptr);
-    // Side by side with other requests of `session`, sharing its connections.
+    // Its requests go over `session`'s connections, which it shares with the
+    // session's other clients; the session outlives it.
     explicit HTTP1(CurlSession &session, QObject *parent = nullptr);
     ~HTTP1() override;
 
@@ -46,12 +45,14 @@ public:
     void stop();
     bool busy() const { return m_active; }
 
-    // On, a round's requests may share one connection; off releases it.
+    // On, a round's requests may share one connection; off releases the
+    // session's connections as soon as none of its requests runs.
     void setRoundSwitch(bool on);
     bool roundSwitch() const { return m_roundSwitch; }
 
 signals:
-    // Body bytes so far, and the length the reply announced (-1: none).
+    // Body bytes so far, and the length the reply announced (-1: none); told
+    // once curl has returned, never from inside it.
     void progress(qint64 received, qint64 announced);
     // Once per start() that was not stopped.
     void ended(const HttpEnd &end);
@@ -72,6 +73,7 @@ private:
     void resetReply();
     bool replyFollowedByMore() const;
     bool askedAgainAfterStray();
+    void curlReturned() override;
     void transferDone(CURLcode result) override;
     bool headersEnded();
     size_t headerLine(const char *data, size_t size);
@@ -86,7 +88,6 @@ private:
     bool makeRoom(qint64 bytes);
     void releaseBody();
 
-    std::unique_ptr<CurlSession> m_ownSession;
     CurlSession &m_session;
     TlsWatch &m_tls;
     CURL *m_easy = nullptr;
@@ -107,8 +108,9 @@ private:
     QByteArray m_body;
     qint64 m_bodyHeld = 0; // what m_body holds of the session's budget
     bool m_headersEnded = false;
-    bool m_excessRead = false; // libcurl read more than the reply
-    QString m_notAPicture;     // the Content-Type of a reply that says it is no picture
+    bool m_excessRead = false;     // libcurl read more than the reply
+    bool m_receivedUntold = false; // body bytes arrived since progress was last told
+    QString m_notAPicture;         // the Content-Type of a reply that says it is no picture
     qint64 m_failureBodyBytes = 0;
     qint64 m_headerBytes = 0;
     std::optional<FetchOutcome> m_refusal; // why we ended the transfer ourselves

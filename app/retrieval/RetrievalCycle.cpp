@@ -3,9 +3,11 @@
 #include "FetchJob.h"
 #include "ReplyJudge.h"
 #include "config/ImageDirectory.h"
+#include "http/CurlSession.h"
 #include "http/Http1.h"
 #include "pictures/FilePrefix.h"
 #include "state/Counters.h"
+#include "store/PictureFlusher.h"
 #include "store/Retention.h"
 
 #include <QTimer>
@@ -37,11 +39,11 @@ qint64 refreshMs(double minutes)
 
 RetrievalCycle::RetrievalCycle(State &state, Clock &clock, std::function<void()> getConfig, QObject *parent)
     : QObject(parent), m_state(state), m_clock(&clock), m_getConfig(std::move(getConfig)), m_alarm(clock),
-      m_roundDeadline(clock)
+      m_roundDeadline(clock), m_flusher(std::make_unique<PictureFlusher>())
 {
     connect(&m_alarm, &Alarm::rang, this, &RetrievalCycle::alarmRang);
     connect(&m_roundDeadline, &Alarm::rang, this, &RetrievalCycle::roundDeadlinePassed);
-    connect(&m_flusher, &PictureFlusher::flushed, this, [this](const FlushResult &result) {
+    connect(m_flusher.get(), &PictureFlusher::flushed, this, [this](const FlushResult &result) {
         emit told(news::PicturesFlushed{result.durable, result.problem});
     });
     makeSlots(0);
@@ -51,27 +53,37 @@ RetrievalCycle::~RetrievalCycle()
 {
     // Nothing is told any more: whoever listened may be gone already.
     disconnect(this, &RetrievalCycle::told, nullptr, nullptr);
-    m_flusher.setFollowUp(nullptr);
+    m_flusher->setFollowUp(nullptr);
     m_phase = Phase::Idle;
     m_jobs.clear();
     m_http.clear(); // before the session they share
+}
+
+void RetrievalCycle::setPicturesFollowUp(std::function<FlushFollowUp()> prepare)
+{
+    m_flusher->setFollowUp(std::move(prepare));
+}
+
+FlushResult RetrievalCycle::flushNow() { return m_flusher->flushNow(); }
+
+std::optional<FlushResult> RetrievalCycle::flushWithin(std::chrono::milliseconds limit)
+{
+    return m_flusher->flushWithin(limit);
 }
 
 void RetrievalCycle::makeSlots(int connections)
 {
     m_jobs.clear();
     m_http.clear();
-    m_session.reset();
     m_parallel = connections > 0;
     const int count = m_parallel ? connections : 1;
-    if (m_parallel)
-        m_session = std::make_unique<CurlSession>(connections);
+    m_session = std::make_unique<CurlSession>(count);
     for (int i = 0; i < count; ++i) {
-        m_http.push_back(m_parallel ? std::make_unique<HTTP1>(*m_session) : std::make_unique<HTTP1>());
+        m_http.push_back(std::make_unique<HTTP1>(*m_session));
         connect(m_http.back().get(), &HTTP1::serverDistrusted, this,
                 [this](const QString &origin) { emit told(news::ServerDistrusted{origin}); });
         m_jobs.push_back(std::make_unique<FetchJob>(m_state, *m_clock, *m_http.back(), !m_parallel));
-        m_jobs.back()->setPictureSync(&m_flusher.pictures());
+        m_jobs.back()->setPictureSync(&m_flusher->pictures());
         connect(m_jobs.back().get(), &FetchJob::told, this, &RetrievalCycle::told);
         connect(m_jobs.back().get(), &FetchJob::ended, this, &RetrievalCycle::jobEnded);
     }
@@ -242,7 +254,7 @@ void RetrievalCycle::jobEnded(const news::EntryEnded &ended)
     if (m_phase != Phase::Fetching || m_state.StopRequested)
         return;
     if (outcome.kind == FetchOutcome::Stored)
-        m_flusher.pictureStored();
+        m_flusher->pictureStored();
     scheduleFill();
 }
 
@@ -255,7 +267,7 @@ void RetrievalCycle::roundDone()
     // meanwhile (STOP included).
     m_phase = Phase::Flushing;
     const quint64 run = m_runNumber;
-    m_flusher.flush([this, run](const FlushResult &) {
+    m_flusher->flush([this, run](const FlushResult &) {
         if (run == m_runNumber && m_phase == Phase::Flushing)
             roundDurable();
     });
@@ -292,7 +304,8 @@ void RetrievalCycle::setRoundSwitch(bool on)
 {
     for (const auto &http : m_http)
         http->setRoundSwitch(on);
-    if (!on && m_session)
+    // Off, the connections go at once, or with the request that still runs.
+    if (!on)
         m_session->closeConnections();
 }
 
@@ -311,7 +324,7 @@ void RetrievalCycle::stop()
     for (const auto &job : m_jobs)
         job->stop();
     // What the run stored so far is made durable all the same.
-    m_flusher.flush();
+    m_flusher->flush();
     end(false);
 }
 

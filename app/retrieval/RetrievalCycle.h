@@ -1,14 +1,14 @@
 #pragma once
 
 #include "Clock.h"
+#include "Connections.h"
 #include "EntryRequest.h"
 #include "RetrievalNews.h"
-#include "http/CurlSession.h"
 #include "state/FetchOutcome.h"
 #include "state/State.h"
 #include "store/CollectionLock.h"
+#include "store/FlushResult.h"
 #include "store/FolderTidying.h"
-#include "store/PictureFlusher.h"
 
 #include <QObject>
 
@@ -19,6 +19,8 @@
 
 namespace stormtap {
 
+class CurlSession;
+class PictureFlusher;
 class FetchJob;
 class HTTP1;
 
@@ -35,7 +37,6 @@ class HTTP1;
 class RetrievalCycle : public QObject {
     Q_OBJECT
 public:
-    static constexpr int DefaultConnections = 6;
     // Side by side, a round ends by the time the next one is due, though never
     // before two fetches' own limits (2 x 60 s) could pass, nor more than ten
     // minutes on.
@@ -67,10 +68,7 @@ public:
 
     // What is to follow each flush's pictures on the flushing thread, such as
     // a record of them (see PictureFlusher::setFollowUp).
-    void setPicturesFollowUp(std::function<PictureFlusher::FollowUp()> prepare)
-    {
-        m_flusher.setFollowUp(std::move(prepare));
-    }
+    void setPicturesFollowUp(std::function<FlushFollowUp()> prepare);
 
     // The lock on the image folder that a run holds while it may store there.
     // A run takes it as it starts and lets go of it as it ends; a caller that
@@ -79,8 +77,8 @@ public:
 
     // Makes every picture stored so far durable at once, in the calling thread:
     // for the end of a process, once the event loop is left.
-    FlushResult flushNow() { return m_flusher.flushNow(); }
-    std::optional<FlushResult> flushWithin(std::chrono::milliseconds limit) { return m_flusher.flushWithin(limit); }
+    FlushResult flushNow();
+    std::optional<FlushResult> flushWithin(std::chrono::milliseconds limit);
 
 signals:
     // Every event of the run (RetrievalNews.h); RunEnded is the last of a run.
@@ -107,13 +105,13 @@ private:
     Clock *m_clock;
     std::function<void()> m_getConfig;
     Alarm m_alarm;
-    Alarm m_roundDeadline; // side by side only
-    PictureFlusher m_flusher;
+    Alarm m_roundDeadline;                     // side by side only
+    std::unique_ptr<PictureFlusher> m_flusher; // its thread's headers stay out of this one
     FolderTidying m_tidying;
     CollectionLock m_lock;
     bool m_releaseLockAtEnd = false;
     quint64 m_runNumber = 0;                // so that a flush of a stopped run does not end a later round
-    std::unique_ptr<CurlSession> m_session; // shared by the slots side by side
+    std::unique_ptr<CurlSession> m_session; // the slots' connections: one paced, several side by side
     std::vector<std::unique_ptr<HTTP1>> m_http;
     std::vector<std::unique_ptr<FetchJob>> m_jobs;
     bool m_parallel = false;

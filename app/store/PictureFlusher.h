@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FlushResult.h"
 #include "PictureSync.h"
 
 #include <QElapsedTimer>
@@ -16,13 +17,6 @@
 
 namespace stormtap {
 
-// How a flush of stored pictures ended.
-struct FlushResult {
-    bool durable = true;
-    QString problem; // why they are not: "cannot sync <folder>: <reason>"
-    static FlushResult of(const QString &problem) { return FlushResult{problem.isEmpty(), problem}; }
-};
-
 // Makes a run's stored pictures durable in batches, on a thread of its own, so
 // that no sync holds up the event loop: within a second of a stored picture
 // (so that a record of it can follow soon), and whenever asked, as at the end
@@ -32,14 +26,7 @@ class PictureFlusher : public QObject {
 public:
     using Done = std::function<void(const FlushResult &result)>;
 
-    // What follows a batch on the worker, such as a record of the pictures in
-    // it: `work` runs there once the batch's sync is over (it must touch
-    // nothing of the event loop's), `done` back on this object's thread with
-    // what `work` returned.
-    struct FollowUp {
-        std::function<QString()> work;
-        std::function<void(const QString &problem)> done;
-    };
+    using FollowUp = FlushFollowUp;
 
     explicit PictureFlusher(QObject *parent = nullptr);
     // Waits for a flush under way and flushes the rest, so that leaving the

@@ -79,7 +79,8 @@ Exchange TestHttp1::fetch(HTTP1 &http, const QString &path, const QString &ifMod
 
 void TestHttp1::deliversBodyAndLastModified()
 {
-    HTTP1 http;
+    CurlSession session;
+    HTTP1 http(session);
     const Exchange e = fetch(http, "KENXanbv.gif");
     QVERIFY(e.whole());
     QCOMPARE(e.end.body, m_server.image("KENXanbv.gif"));
@@ -91,7 +92,8 @@ void TestHttp1::deliversBodyAndLastModified()
 
 void TestHttp1::sendsCredentialsAndIfModifiedSince()
 {
-    HTTP1 http;
+    CurlSession session;
+    HTTP1 http(session);
     const Exchange first = fetch(http, "KENX");
     const QString lastModified = first.end.lastModified;
     const Exchange second = fetch(http, "KENX", lastModified);
@@ -124,7 +126,8 @@ void TestHttp1::controlCharactersAreNeverSentBack()
 {
     QFETCH(QString, lastModified);
     QFETCH(bool, sent);
-    HTTP1 http;
+    CurlSession session;
+    HTTP1 http(session);
     const Exchange exchange = fetch(http, "KENX", lastModified);
     QVERIFY(exchange.whole()); // asked without condition: the picture comes whole
     const QJsonArray log = m_server.requests();
@@ -195,7 +198,8 @@ void TestHttp1::reportsFailuresWithTheirStatus()
     QFETCH(QString, words);
     if (!misbehaviour.isEmpty())
         QCOMPARE(m_server.control("misbehave?path=" + path + "&" + misbehaviour), QByteArray("ok\n"));
-    HTTP1 http;
+    CurlSession session;
+    HTTP1 http(session);
     const Exchange e = fetch(http, path, QString(), password);
     QCOMPARE(e.ends, 1);
     QVERIFY(e.end.failure);
@@ -209,7 +213,8 @@ void TestHttp1::reportsFailuresWithTheirStatus()
 void TestHttp1::passwordAskedForWhenNoneWasSent()
 {
     for (const bool toWwwServer : {false, true}) {
-        HTTP1 http;
+        CurlSession session;
+        HTTP1 http(session);
         QSignalSpy ended(&http, &HTTP1::ended);
         HttpRequest request;
         request.url = QStringLiteral("http://127.0.0.1:%1/graphics/nexrad/KENX").arg(m_server.port);
@@ -235,7 +240,8 @@ void TestHttp1::reportsRefusedConnection()
     QVERIFY(closed.listen(QHostAddress::LocalHost));
     const quint16 port = closed.serverPort();
     closed.close();
-    HTTP1 http;
+    CurlSession session;
+    HTTP1 http(session);
     QSignalSpy ended(&http, &HTTP1::ended);
     HttpRequest request;
     request.url = QStringLiteral("http://127.0.0.1:%1/graphics/nexrad/KENX").arg(port);
@@ -252,7 +258,8 @@ void TestHttp1::reportsRefusedConnection()
 void TestHttp1::stopSilencesTheRequest()
 {
     QCOMPARE(m_server.control("misbehave?path=KENX&mode=trickle&ms=400&chunks=4"), QByteArray("ok\n"));
-    HTTP1 http;
+    CurlSession session;
+    HTTP1 http(session);
     QSignalSpy progress(&http, &HTTP1::progress);
     QSignalSpy ended(&http, &HTTP1::ended);
     HttpRequest request;
@@ -273,7 +280,8 @@ void TestHttp1::stopSilencesTheRequest()
 
 void TestHttp1::roundSwitchSharesOneConnection()
 {
-    HTTP1 http;
+    CurlSession session;
+    HTTP1 http(session);
     http.setRoundSwitch(true);
     QVERIFY(fetch(http, "KENX").whole());
     QVERIFY(fetch(http, "KABR").whole());

@@ -80,7 +80,8 @@ HttpEnd TestKeptConnections::fetch(HTTP1 &http, const QString &path)
 void TestKeptConnections::strayReplyWaitingIsNeverTaken()
 {
     QCOMPARE(m_server.control("misbehave?path=KENX&mode=extra&ms=20&count=1"), QByteArray("ok\n"));
-    HTTP1 http;
+    CurlSession session;
+    HTTP1 http(session);
     http.setRoundSwitch(true);
     QCOMPARE(fetch(http, "KENX").body, m_server.image("KENX"));
     QTRY_COMPARE(extrasSent(), 1); // KENX's picture once more now waits on the kept connection
