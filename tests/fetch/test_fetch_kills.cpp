@@ -6,6 +6,7 @@
 
 #include "FetchConfig.h"
 #include "RadarServer.h"
+#include "TemporaryHome.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -25,9 +26,7 @@ class TestFetchKills : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-        qputenv("XDG_STATE_HOME", QFile::encodeName(m_home.filePath("state")));
+        QVERIFY(m_home.dir.isValid());
         QVERIFY(m_server.start({"--user", "demo", "--password", "secret", "--interval-seconds", "36000"}));
     }
     void killAtAnyStepOfAFastRound();
@@ -87,7 +86,7 @@ private:
         return config;
     }
 
-    QTemporaryDir m_home;
+    TemporaryHome m_home;
     RadarServer m_server;
 };
 

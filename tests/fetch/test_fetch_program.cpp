@@ -1,5 +1,6 @@
 #include "FetchConfig.h"
 #include "RadarServer.h"
+#include "TemporaryHome.h"
 #include "TestFiles.h"
 
 #include <QCryptographicHash>
@@ -20,10 +21,7 @@ class TestFetchProgram : public QObject {
 private slots:
     void initTestCase()
     {
-        // What the fetcher remembers between runs goes to a home of the test's own.
-        QVERIFY(m_home.isValid());
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-        qputenv("XDG_STATE_HOME", QFile::encodeName(m_home.filePath("state")));
+        QVERIFY(m_home.dir.isValid());
         QVERIFY(m_server.start({"--user", "demo", "--password", "secret", "--interval-seconds", "36000"}));
     }
     void init() { QCOMPARE(m_server.control("reset"), QByteArray("ok\n")); }
@@ -103,7 +101,7 @@ private:
     QString recordPath(const QString &config) const
     {
         const QByteArray hash = QCryptographicHash::hash(config.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
-        return m_home.filePath("state/stormtap/fetch-" + QString::fromLatin1(hash) + ".json");
+        return m_home.dir.filePath("state/stormtap/fetch-" + QString::fromLatin1(hash) + ".json");
     }
     struct Finished {
         int exitCode = -1;
@@ -127,7 +125,7 @@ private:
                                          QDir::Name);
     }
 
-    QTemporaryDir m_home;
+    TemporaryHome m_home; // what the fetcher remembers between runs stays in the test
     RadarServer m_server;
 };
 

@@ -6,6 +6,7 @@
 #include "RecordingDisplay.h"
 #include "RunToEnd.h"
 #include "ResumeRecord.h"
+#include "TemporaryHome.h"
 #include "TestFiles.h"
 #include "config/ConfigReader.h"
 #include "retrieval/RetrievalCycle.h"
@@ -73,10 +74,7 @@ class TestFetchRun : public QObject {
 private slots:
     void initTestCase()
     {
-        // What the fetcher remembers between runs goes to a home of the test's own.
-        QVERIFY(m_home.isValid());
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-        qputenv("XDG_STATE_HOME", QFile::encodeName(m_home.filePath("state")));
+        QVERIFY(m_home.dir.isValid());
         // One generation of pictures for the whole test: every run sees the same bytes.
         QVERIFY(m_server.start({"--user", "demo", "--password", "secret", "--interval-seconds", "36000"}));
     }
@@ -112,7 +110,7 @@ private:
         return result;
     }
 
-    QTemporaryDir m_home;
+    TemporaryHome m_home; // what the fetcher remembers between runs stays in the test
     RadarServer m_server;
 };
 
