@@ -183,7 +183,7 @@ void TestFetchKills::killAtAnyStepOfAStoreLosesNothing()
         settings.naming = naming;
         settings.imageDirectory = images;
         const QString config = root.filePath("GLAVEN.CFG");
-        QVERIFY(writeFile(config, settings.bytes("\"KENX\"\r\n\"Albany, NY     Base Reflectivity\"\r\n0\r\n")));
+        QVERIFY(writeFile(config, settings.bytes(FetchConfig::OneEntry)));
         const QStringList arguments = mode + QStringList{"--config", config};
         QList<QByteArray> sent;
         const auto newPicture = [&] {

@@ -94,7 +94,7 @@ private:
         config.naming = naming;
         config.imageDirectory = imageDirectory;
         const QString path = dir.filePath("GLAVEN.CFG");
-        writeFile(path, config.bytes("\"KENX\"\r\n\"Albany, NY     Base Reflectivity\"\r\n0\r\n"));
+        writeFile(path, config.bytes(FetchConfig::OneEntry));
         return path;
     }
     // Where the fetcher keeps what it remembers of the runs of `config`.
