@@ -6,6 +6,7 @@
 
 #include "FetchConfig.h"
 #include "RadarServer.h"
+#include "ServerEnvironment.h"
 #include "TemporaryHome.h"
 #include "TestFiles.h"
 
@@ -51,9 +52,7 @@ private:
                      bool printCalls = false, const QString &stateHome = QString())
     {
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "JOURNAL_STREAM"})
-            environment.remove(name);
+        QProcessEnvironment environment = serverEnvironment();
         if (dieBefore > 0 || printCalls) {
             environment.insert("STORMTAP_DIE_IN", images + "/");
             environment.insert("STORMTAP_DIE_BEFORE", QString::number(dieBefore));
@@ -377,9 +376,7 @@ void TestFetchKills::stopDuringASlowSyncEndsWithTheRecordOfWhatIsDurable()
     QVERIFY(!m_server.control("advance?seconds=60").isEmpty());
     const QString config = writeThreeEntries(dir, images);
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "JOURNAL_STREAM"})
-        environment.remove(name);
+    QProcessEnvironment environment = serverEnvironment();
     environment.insert("XDG_STATE_HOME", stateHome.path());
     environment.insert("STORMTAP_DIE_IN", images.path() + "/");
     environment.insert("STORMTAP_SLOW_SYNC_MS", "60000"); // longer than the test's own patience

@@ -1,5 +1,6 @@
 #include "FetchConfig.h"
 #include "RadarServer.h"
+#include "ServerEnvironment.h"
 #include "TemporaryHome.h"
 #include "TestFiles.h"
 
@@ -58,9 +59,7 @@ private:
     void start(QProcess &process, const QString &program, const QStringList &arguments,
                const QStringList &setting = QStringList())
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "JOURNAL_STREAM"})
-            environment.remove(name);
+        QProcessEnvironment environment = serverEnvironment();
         for (const QString &variable : setting)
             environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
         process.setProcessEnvironment(environment);
