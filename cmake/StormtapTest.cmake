@@ -21,3 +21,12 @@ function(stormtap_add_test name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_FATAL_WARNINGS=0"
     TIMEOUT 120)
 endfunction()
+
+# stormtap_test_uses_radarserver(name) gives a test the local radar server
+# (tests/support/RadarServer.h): the program built first, its path, and Qt
+# Network for the requests that steer it.
+function(stormtap_test_uses_radarserver name)
+  target_link_libraries(${name} PRIVATE Qt6::Network)
+  target_compile_definitions(${name} PRIVATE RADARSERVER_PATH="$<TARGET_FILE:radarserver>")
+  add_dependencies(${name} radarserver)
+endfunction()

@@ -1,3 +1,4 @@
+#include "TemporaryHome.h"
 #include "TestFiles.h"
 #include "WithoutRootRights.h"
 #include "config/ConfigLocation.h"
@@ -15,6 +16,7 @@ class TestConfigLocation : public QObject {
     Q_OBJECT
 private slots:
     void init();
+    void cleanup() { m_home.reset(); }
     void ruleGivenItsAnswers_data();
     void ruleGivenItsAnswers();
     void ruleOnRealFolders_data();
@@ -27,16 +29,14 @@ private slots:
     void folderThatCannotBeMadeNamesTheFile();
 
 private:
-    std::unique_ptr<QTemporaryDir> m_home;
+    std::unique_ptr<TemporaryHome> m_home;
 };
 
 void TestConfigLocation::init()
 {
     // The user's own configuration folder stays untouched.
-    m_home = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_home->isValid());
-    qputenv("HOME", QFile::encodeName(m_home->path()));
-    qunsetenv("XDG_CONFIG_HOME");
+    m_home = std::make_unique<TemporaryHome>();
+    QVERIFY(m_home->dir.isValid());
 }
 
 void TestConfigLocation::ruleGivenItsAnswers_data()
@@ -79,9 +79,9 @@ void TestConfigLocation::ruleOnRealFolders()
     QTemporaryDir program;
     if (fileBesideProgram)
         QVERIFY(writeFile(program.filePath("GLAVEN.CFG"), "\"beside\"\r\n"));
-    const QString userFile = m_home->filePath(".config/stormtap/GLAVEN.CFG");
+    const QString userFile = m_home->dir.filePath(".config/stormtap/GLAVEN.CFG");
     if (fileInUserFolder) {
-        QVERIFY(QDir(m_home->path()).mkpath(".config/stormtap"));
+        QVERIFY(QDir(m_home->dir.path()).mkpath(".config/stormtap"));
         QVERIFY(writeFile(userFile, "\"per user\"\r\n"));
     }
     if (readOnly)
@@ -119,8 +119,8 @@ void TestConfigLocation::systemPrefixesKeepNoSettings()
     QVERIFY(QFileInfo(program).isWritable());
 
     const QString path = configFilePath(program, {root.filePath("usr"), root.filePath("opt")});
-    QCOMPARE(path,
-             expectUserFolder ? m_home->filePath(".config/stormtap/GLAVEN.CFG") : QDir(program).filePath("GLAVEN.CFG"));
+    QCOMPARE(path, expectUserFolder ? m_home->dir.filePath(".config/stormtap/GLAVEN.CFG")
+                                    : QDir(program).filePath("GLAVEN.CFG"));
 }
 
 void TestConfigLocation::installedPrefixesAreSystemPrefixes_data()
@@ -143,16 +143,16 @@ void TestConfigLocation::installedPrefixesAreSystemPrefixes()
 
 void TestConfigLocation::missingFolderIsMade()
 {
-    const QString path = m_home->filePath(".config/stormtap/GLAVEN.CFG");
+    const QString path = m_home->dir.filePath(".config/stormtap/GLAVEN.CFG");
     QCOMPARE(makeConfigDirectory(path), QString());
-    QVERIFY(QFileInfo(m_home->filePath(".config/stormtap")).isDir());
+    QVERIFY(QFileInfo(m_home->dir.filePath(".config/stormtap")).isDir());
     QCOMPARE(makeConfigDirectory(path), QString()); // there already
 }
 
 void TestConfigLocation::folderThatCannotBeMadeNamesTheFile()
 {
-    QVERIFY(writeFile(m_home->filePath(".config"), "a file where the folder should be"));
-    const QString path = m_home->filePath(".config/stormtap/GLAVEN.CFG");
+    QVERIFY(writeFile(m_home->dir.filePath(".config"), "a file where the folder should be"));
+    const QString path = m_home->dir.filePath(".config/stormtap/GLAVEN.CFG");
     const QString problem = makeConfigDirectory(path);
     QVERIFY2(problem.startsWith(QStringLiteral("Cannot save %1: ").arg(path)), qPrintable(problem));
     QVERIFY2(problem.contains("folder cannot be created"), qPrintable(problem));

@@ -14,13 +14,16 @@ struct FetchConfig {
     QByteArray naming = "1"; // sequential; "0" for time-stamp names
     QString imageDirectory;
 
+    // Albany's reflectivity alone.
+    static constexpr const char *OneEntry = "\"KENX\"\r\n\"Albany, NY     Base Reflectivity\"\r\n0\r\n";
     static constexpr const char *Entries = "\"KENX\"\r\n\"Albany, NY     Base Reflectivity\"\r\n0\r\n"
                                            "\"KENXanbv.gif\"\r\n\"Albany, NY     Base Velocity\"\r\n1\r\n"
                                            "\"KABRxn1r.gif\"\r\n\"Aberdeen, SD   1-Hr Precip Total\"\r\n2\r\n";
 
     QByteArray bytes(const QByteArray &entries = Entries) const
     {
-        return "\"" + server + "\"\r\n" + QByteArray::number(port) + "\r\n\"demo\"\r\n\"" + password + "\"\r\n" + minutes +
-               "\r\n" + rounds + "\r\n" + naming + "\r\n\"" + imageDirectory.toLocal8Bit() + "/\"\r\n" + entries;
+        return "\"" + server + "\"\r\n" + QByteArray::number(port) + "\r\n\"demo\"\r\n\"" + password + "\"\r\n" +
+               minutes + "\r\n" + rounds + "\r\n" + naming + "\r\n\"" + imageDirectory.toLocal8Bit() + "/\"\r\n" +
+               entries;
     }
 };

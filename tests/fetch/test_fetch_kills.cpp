@@ -6,6 +6,8 @@
 
 #include "FetchConfig.h"
 #include "RadarServer.h"
+#include "ServerEnvironment.h"
+#include "TemporaryHome.h"
 #include "TestFiles.h"
 
 #include <QDir>
@@ -25,9 +27,7 @@ class TestFetchKills : public QObject {
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_home.isValid());
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-        qputenv("XDG_STATE_HOME", QFile::encodeName(m_home.filePath("state")));
+        QVERIFY(m_home.dir.isValid());
         QVERIFY(m_server.start({"--user", "demo", "--password", "secret", "--interval-seconds", "36000"}));
     }
     void killAtAnyStepOfAFastRound();
@@ -52,9 +52,7 @@ private:
                      bool printCalls = false, const QString &stateHome = QString())
     {
         QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "JOURNAL_STREAM"})
-            environment.remove(name);
+        QProcessEnvironment environment = serverEnvironment();
         if (dieBefore > 0 || printCalls) {
             environment.insert("STORMTAP_DIE_IN", images + "/");
             environment.insert("STORMTAP_DIE_BEFORE", QString::number(dieBefore));
@@ -87,7 +85,7 @@ private:
         return config;
     }
 
-    QTemporaryDir m_home;
+    TemporaryHome m_home;
     RadarServer m_server;
 };
 
@@ -184,7 +182,7 @@ void TestFetchKills::killAtAnyStepOfAStoreLosesNothing()
         settings.naming = naming;
         settings.imageDirectory = images;
         const QString config = root.filePath("GLAVEN.CFG");
-        QVERIFY(writeFile(config, settings.bytes("\"KENX\"\r\n\"Albany, NY     Base Reflectivity\"\r\n0\r\n")));
+        QVERIFY(writeFile(config, settings.bytes(FetchConfig::OneEntry)));
         const QStringList arguments = mode + QStringList{"--config", config};
         QList<QByteArray> sent;
         const auto newPicture = [&] {
@@ -378,9 +376,7 @@ void TestFetchKills::stopDuringASlowSyncEndsWithTheRecordOfWhatIsDurable()
     QVERIFY(!m_server.control("advance?seconds=60").isEmpty());
     const QString config = writeThreeEntries(dir, images);
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "JOURNAL_STREAM"})
-        environment.remove(name);
+    QProcessEnvironment environment = serverEnvironment();
     environment.insert("XDG_STATE_HOME", stateHome.path());
     environment.insert("STORMTAP_DIE_IN", images.path() + "/");
     environment.insert("STORMTAP_SLOW_SYNC_MS", "60000"); // longer than the test's own patience

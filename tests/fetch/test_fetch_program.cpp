@@ -1,5 +1,7 @@
 #include "FetchConfig.h"
 #include "RadarServer.h"
+#include "ServerEnvironment.h"
+#include "TemporaryHome.h"
 #include "TestFiles.h"
 
 #include <QCryptographicHash>
@@ -20,10 +22,7 @@ class TestFetchProgram : public QObject {
 private slots:
     void initTestCase()
     {
-        // What the fetcher remembers between runs goes to a home of the test's own.
-        QVERIFY(m_home.isValid());
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-        qputenv("XDG_STATE_HOME", QFile::encodeName(m_home.filePath("state")));
+        QVERIFY(m_home.dir.isValid());
         QVERIFY(m_server.start({"--user", "demo", "--password", "secret", "--interval-seconds", "36000"}));
     }
     void init() { QCOMPARE(m_server.control("reset"), QByteArray("ok\n")); }
@@ -60,9 +59,7 @@ private:
     void start(QProcess &process, const QString &program, const QStringList &arguments,
                const QStringList &setting = QStringList())
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "JOURNAL_STREAM"})
-            environment.remove(name);
+        QProcessEnvironment environment = serverEnvironment();
         for (const QString &variable : setting)
             environment.insert(variable.section('=', 0, 0), variable.section('=', 1));
         process.setProcessEnvironment(environment);
@@ -96,14 +93,14 @@ private:
         config.naming = naming;
         config.imageDirectory = imageDirectory;
         const QString path = dir.filePath("GLAVEN.CFG");
-        writeFile(path, config.bytes("\"KENX\"\r\n\"Albany, NY     Base Reflectivity\"\r\n0\r\n"));
+        writeFile(path, config.bytes(FetchConfig::OneEntry));
         return path;
     }
     // Where the fetcher keeps what it remembers of the runs of `config`.
     QString recordPath(const QString &config) const
     {
         const QByteArray hash = QCryptographicHash::hash(config.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
-        return m_home.filePath("state/stormtap/fetch-" + QString::fromLatin1(hash) + ".json");
+        return m_home.dir.filePath("state/stormtap/fetch-" + QString::fromLatin1(hash) + ".json");
     }
     struct Finished {
         int exitCode = -1;
@@ -127,7 +124,7 @@ private:
                                          QDir::Name);
     }
 
-    QTemporaryDir m_home;
+    TemporaryHome m_home; // what the fetcher remembers between runs stays in the test
     RadarServer m_server;
 };
 

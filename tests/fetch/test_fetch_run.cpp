@@ -6,6 +6,7 @@
 #include "RecordingDisplay.h"
 #include "ResumeRecord.h"
 #include "RunToEnd.h"
+#include "TemporaryHome.h"
 #include "TestFiles.h"
 #include "config/ConfigReader.h"
 #include "retrieval/RetrievalCycle.h"
@@ -73,10 +74,7 @@ class TestFetchRun : public QObject {
 private slots:
     void initTestCase()
     {
-        // What the fetcher remembers between runs goes to a home of the test's own.
-        QVERIFY(m_home.isValid());
-        qputenv("HOME", QFile::encodeName(m_home.path()));
-        qputenv("XDG_STATE_HOME", QFile::encodeName(m_home.filePath("state")));
+        QVERIFY(m_home.dir.isValid());
         // One generation of pictures for the whole test: every run sees the same bytes.
         QVERIFY(m_server.start({"--user", "demo", "--password", "secret", "--interval-seconds", "36000"}));
     }
@@ -97,11 +95,14 @@ private slots:
     void unusableConfigIsNamed();
 
 private:
-    QString writeConfig(const QTemporaryDir &dir, const FetchConfig &config,
-                        const QByteArray &entries = FetchConfig::Entries)
+    // Each GLAVEN.CFG in a folder of its own, so that no run takes up another's
+    // resume record.
+    QString writeConfig(const FetchConfig &config, const QByteArray &entries = FetchConfig::Entries)
     {
-        const QString path = dir.filePath("GLAVEN.CFG");
-        writeFile(path, config.bytes(entries));
+        const QString folder = m_configs.filePath(QString::number(++m_configsWritten));
+        const QString path = folder + "/GLAVEN.CFG";
+        if (!QDir().mkpath(folder) || !writeFile(path, config.bytes(entries)))
+            qFatal("cannot write %s", qPrintable(path));
         return path;
     }
     FetchConfig config(const QTemporaryDir &images) const
@@ -111,9 +112,17 @@ private:
         result.imageDirectory = images.path();
         return result;
     }
+    FetchConfig oneRound(const QTemporaryDir &images) const
+    {
+        FetchConfig result = config(images);
+        result.rounds = "1";
+        return result;
+    }
 
-    QTemporaryDir m_home;
+    TemporaryHome m_home; // what the fetcher remembers between runs stays in the test
     RadarServer m_server;
+    QTemporaryDir m_configs;
+    int m_configsWritten = 0;
 };
 
 void TestFetchRun::twoRoundsAsTheWindowRunsThem_data()
@@ -126,13 +135,13 @@ void TestFetchRun::twoRoundsAsTheWindowRunsThem_data()
 void TestFetchRun::twoRoundsAsTheWindowRunsThem()
 {
     QFETCH(bool, quiet);
-    QTemporaryDir dir, fetchImages, windowImages;
+    QTemporaryDir fetchImages, windowImages;
     const QString spoil = "misbehave?path=KABRxn1r.gif&mode=status&code=500&count=1";
 
     // Round 1 stores two pictures and fails the third; round 2 repeats the two
     // and stores the third.
     QCOMPARE(m_server.control(spoil), QByteArray("ok\n"));
-    const QString fetchConfig = writeConfig(dir, config(fetchImages));
+    const QString fetchConfig = writeConfig(config(fetchImages));
     FetchRig fetch(quiet);
     FetchRun run(fetch.clock, fetch.log, fetchConfig);
     QCOMPARE(run.exec(), int(FetchDone));
@@ -166,8 +175,7 @@ void TestFetchRun::twoRoundsAsTheWindowRunsThem()
     // The same GLAVEN.CFG through the cycle as the Retrieve button drives it.
     QCOMPARE(m_server.control("reset"), QByteArray("ok\n"));
     QCOMPARE(m_server.control(spoil), QByteArray("ok\n"));
-    QTemporaryDir windowDir;
-    const QString windowConfig = writeConfig(windowDir, config(windowImages));
+    const QString windowConfig = writeConfig(config(windowImages));
     State state;
     FakeClock clock;
     RetrievalCycle cycle(state, clock, [&] { applyConfig(loadConfig(windowConfig, state, 1), state); });
@@ -197,11 +205,9 @@ void TestFetchRun::everyFailureGoesToStandardErrorOnce_data()
 void TestFetchRun::everyFailureGoesToStandardErrorOnce()
 {
     QFETCH(QString, misbehaviour);
-    QTemporaryDir dir, images;
+    QTemporaryDir images;
     QCOMPARE(m_server.control("misbehave?path=KENX&count=1&" + misbehaviour), QByteArray("ok\n"));
-    FetchConfig settings = config(images);
-    settings.rounds = "1";
-    const QString path = writeConfig(dir, settings, "\"KENX\"\r\n\"Albany, NY     Base Reflectivity\"\r\n0\r\n");
+    const QString path = writeConfig(oneRound(images), FetchConfig::OneEntry);
     FetchRig fetch;
     FetchRun run(fetch.clock, fetch.log, path);
     QCOMPARE(run.exec(), int(FetchLastRoundFailed));
@@ -217,10 +223,8 @@ void TestFetchRun::everyFailureGoesToStandardErrorOnce()
 // The outcome makes a failure, not the words of a line.
 void TestFetchRun::lineThatOnlyReadsLikeAFailureIsNone()
 {
-    QTemporaryDir dir, images;
-    FetchConfig settings = config(images);
-    settings.rounds = "1";
-    const QString path = writeConfig(dir, settings, "\"KENX\"\r\n\"Albany -- Failed 404\"\r\n0\r\n");
+    QTemporaryDir images;
+    const QString path = writeConfig(oneRound(images), "\"KENX\"\r\n\"Albany -- Failed 404\"\r\n0\r\n");
     FetchRig fetch;
     FetchRun run(fetch.clock, fetch.log, path);
     QCOMPARE(run.exec(), int(FetchDone));
@@ -232,11 +236,11 @@ void TestFetchRun::lineThatOnlyReadsLikeAFailureIsNone()
 
 void TestFetchRun::rejectedPasswordEndsTheRun()
 {
-    QTemporaryDir dir, images;
+    QTemporaryDir images;
     FetchConfig settings = config(images);
     settings.password = "wrong";
     settings.rounds = "30000"; // endless: only the rejection ends it
-    const QString path = writeConfig(dir, settings);
+    const QString path = writeConfig(settings);
     FetchRig fetch;
     FetchRun run(fetch.clock, fetch.log, path);
     QCOMPARE(run.exec(), int(FetchAccessDenied));
@@ -257,12 +261,11 @@ void TestFetchRun::anotherServerAskingForAPasswordFailsTheRound()
     RadarServer other;
     QVERIFY(other.start());
     const QString origin = QStringLiteral("http://127.0.0.1:%1").arg(other.port);
-    QTemporaryDir dir, images;
-    FetchConfig settings = config(images);
-    const QString path = writeConfig(dir, settings,
-                                     "\"KENX\"\r\n\"Albany, NY     Base Reflectivity\"\r\n0\r\n\"" + origin.toLatin1() +
-                                         "/graphics/nexrad/KFFCanbv.gif\"\r\n\"Atlanta, GA    Base Velocity\"\r\n0\r\n"
-                                         "\"KABRxn1r.gif\"\r\n\"Aberdeen, SD   1-Hr Precip Total\"\r\n2\r\n");
+    QTemporaryDir images;
+    const QString path =
+        writeConfig(config(images), "\"KENX\"\r\n\"Albany, NY     Base Reflectivity\"\r\n0\r\n\"" + origin.toLatin1() +
+                                        "/graphics/nexrad/KFFCanbv.gif\"\r\n\"Atlanta, GA    Base Velocity\"\r\n0\r\n"
+                                        "\"KABRxn1r.gif\"\r\n\"Aberdeen, SD   1-Hr Precip Total\"\r\n2\r\n");
     FetchRig fetch;
     FetchRun run(fetch.clock, fetch.log, path);
     QCOMPARE(run.exec(), int(FetchLastRoundFailed));
@@ -280,11 +283,10 @@ void TestFetchRun::anotherServerAskingForAPasswordFailsTheRound()
 
 void TestFetchRun::missingImageDirectoryIsToldAndTheRunGoesOn()
 {
-    QTemporaryDir dir, images;
-    FetchConfig settings = config(images);
-    settings.rounds = "1";
+    QTemporaryDir images;
+    FetchConfig settings = oneRound(images);
     settings.imageDirectory = images.filePath("not-yet-mounted");
-    const QString path = writeConfig(dir, settings, "\"KENX\"\r\n\"Albany, NY     Base Reflectivity\"\r\n0\r\n");
+    const QString path = writeConfig(settings, FetchConfig::OneEntry);
     FetchRig fetch;
     FetchRun run(fetch.clock, fetch.log, path);
     QCOMPARE(run.exec(), int(FetchLastRoundFailed));
@@ -299,8 +301,8 @@ void TestFetchRun::missingImageDirectoryIsToldAndTheRunGoesOn()
 
 void TestFetchRun::endlessRoundsGoOnPastARunsLast()
 {
-    QTemporaryDir dir, images;
-    const QString path = writeConfig(dir, config(images), "\"KENX\"\r\n\"Albany, NY     Base Reflectivity\"\r\n0\r\n");
+    QTemporaryDir images;
+    const QString path = writeConfig(config(images), FetchConfig::OneEntry);
     FetchRig fetch;
     FetchRun run(fetch.clock, fetch.log, path);
     run.setEndlessRounds(2); // as 30000 rounds would, in two
@@ -352,10 +354,10 @@ void TestFetchRun::roundLineNamesTheRounds()
 {
     QFETCH(QByteArray, rounds);
     QFETCH(QString, line);
-    QTemporaryDir dir, images;
+    QTemporaryDir images;
     FetchConfig settings = config(images);
     settings.rounds = rounds;
-    const QString path = writeConfig(dir, settings, "\"KENX\"\r\n\"Albany, NY     Base Reflectivity\"\r\n0\r\n");
+    const QString path = writeConfig(settings, FetchConfig::OneEntry);
     FetchRig fetch;
     FetchRun run(fetch.clock, fetch.log, path);
     fetch.clock.onBlock = [&](WaitKind) {

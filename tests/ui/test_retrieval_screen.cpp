@@ -1,6 +1,6 @@
-#include "../ui/WindowFixture.h"
 #include "FakeClock.h"
 #include "RadarServer.h"
+#include "WindowFixture.h"
 #include "retrieval/RetrievalWords.h"
 #include "ui/RetrievalController.h"
 #include "ui/RetrievalScreen.h"
