@@ -36,6 +36,7 @@ void ConsoleDisplay::tell(const RetrievalEvent &event)
                        else
                            m_log.info(line);
                    },
+                   [this](const news::ArchivePruned &pruned) { m_log.info(prunedText(pruned)); },
                    [this](const news::ServerDistrusted &distrusted) {
                        m_log.failure(distrustedServerText(distrusted.origin));
                    },

@@ -146,13 +146,14 @@ bool RetrievalCycle::takeCollectionLock()
 
 void RetrievalCycle::startRound()
 {
+    PrunedArchive pruned;
     // What a writer killed mid-write left in the image directory goes before
     // this round writes there (FolderTidying.h).
     const QString directory = imageDirectoryPath(m_state.settings.ImageDirectory, m_state.ProgramDirectory);
     const QDateTime now = m_clock->localNow();
     if (!directory.isEmpty()) {
         m_tidying.beforeRound(directory, m_state, m_clock->monotonicMs());
-        pruneEntriesArchive(m_state, directory, now.toUTC());
+        pruned = pruneEntriesArchive(m_state, directory, now.toUTC());
     }
     m_phase = Phase::Fetching;
     m_next = 1;
@@ -163,6 +164,8 @@ void RetrievalCycle::startRound()
     const bool last = m_state.RoundNumber >= m_state.settings.LoopCount;
     emit told(
         news::RoundStarted{m_state.RoundNumber, now, last ? QDateTime() : now.addMSecs(period), m_state.NextCheckTime});
+    if (!pruned.removed.isEmpty())
+        emit told(news::ArchivePruned{int(pruned.removed.size()), pruned.prefixes, pruned.oldestKept});
     setRoundSwitch(true);
     if (m_parallel) {
         const qint64 twoFetches = 2 * qint64(m_state.RequestTimeoutSeconds) * 1000;

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <variant>
 
@@ -85,6 +86,13 @@ struct PicturesFlushed {
     QString problem; // why not
 };
 
+// The round's cleanup of the archive removed pictures older than the days kept.
+struct ArchivePruned {
+    int removed = 0;
+    QStringList prefixes; // the entries they were of
+    QDateTime oldestKept; // UTC
+};
+
 // `origin` sent a reply nobody asked for: each later request to it goes on a
 // new connection.
 struct ServerDistrusted {
@@ -100,7 +108,7 @@ struct RunEnded {
 using RetrievalEvent =
     std::variant<news::RunStarted, news::CollectionBusy, news::RoundStarted, news::EntryStarted, news::Progress,
                  news::Downloading, news::NewImage, news::AlertStarted, news::AccessDenied, news::EntryEnded,
-                 news::RoundEnded, news::PicturesFlushed, news::ServerDistrusted, news::RunEnded>;
+                 news::RoundEnded, news::PicturesFlushed, news::ArchivePruned, news::ServerDistrusted, news::RunEnded>;
 
 // Handlers of the events a listener cares for, as one visitor:
 // std::visit(Overloaded{[](const news::RoundStarted &) {...}, [](const auto &) {}}, event).

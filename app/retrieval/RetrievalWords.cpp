@@ -44,6 +44,18 @@ QString collectionBusyText(const QString &directory, const QString &holder)
         .arg(holder, QDir::toNativeSeparators(directory));
 }
 
+QString prunedText(const news::ArchivePruned &pruned)
+{
+    QString entries = pruned.prefixes.value(0);
+    for (qsizetype i = 1; i < pruned.prefixes.size(); ++i)
+        entries +=
+            (i + 1 == pruned.prefixes.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + pruned.prefixes[i];
+    const QString pictures =
+        pruned.removed == 1 ? QStringLiteral("1 picture") : QStringLiteral("%1 pictures").arg(pruned.removed);
+    return QStringLiteral("Cleanup: %1 of %2 removed; kept from %3 UTC on.")
+        .arg(pictures, entries, pruned.oldestKept.toUTC().toString(QStringLiteral("yyyy-MM-dd HH:mm")));
+}
+
 QString distrustedServerText(const QString &origin)
 {
     return QStringLiteral("%1 sent a reply nobody asked for: each later request to it goes on a new connection of "

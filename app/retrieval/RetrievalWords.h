@@ -29,6 +29,9 @@ QString displayDateTime(const QDateTime &when);
 // What a retrieval that finds another writing its image folder says.
 QString collectionBusyText(const QString &directory, const QString &holder);
 
+// "Cleanup: 12 pictures of KENX and KABR removed; kept from 2026-12-11 14:10 UTC on."
+QString prunedText(const news::ArchivePruned &pruned);
+
 // What a retrieval says of a server caught sending a reply nobody asked for.
 QString distrustedServerText(const QString &origin);
 

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace stormtap {
@@ -51,7 +53,7 @@ QStringList pruneArchive(const QString &directory, const QStringList &prefixes, 
     return removed;
 }
 
-QStringList pruneEntriesArchive(const State &state, const QString &directory, const QDateTime &nowUtc)
+PrunedArchive pruneEntriesArchive(const State &state, const QString &directory, const QDateTime &nowUtc)
 {
     if (namingOf(state.settings.NamingMode) != Naming::DateTime || state.more.KeepDays <= 0)
         return {};
@@ -61,7 +63,15 @@ QStringList pruneEntriesArchive(const State &state, const QString &directory, co
         if (!prefix.isEmpty() && !prefixes.contains(prefix))
             prefixes.append(prefix);
     }
-    return pruneArchive(directory, prefixes, state.more.KeepDays, nowUtc);
+    PrunedArchive pruned;
+    pruned.removed = pruneArchive(directory, prefixes, state.more.KeepDays, nowUtc);
+    pruned.oldestKept = nowUtc.addDays(-state.more.KeepDays);
+    for (const QString &prefix : prefixes) {
+        const auto ofPrefix = [&prefix](const QString &name) { return readArchiveName(prefix, name).ok(); };
+        if (std::any_of(pruned.removed.cbegin(), pruned.removed.cend(), ofPrefix))
+            pruned.prefixes.append(prefix);
+    }
+    return pruned;
 }
 
 } // namespace stormtap

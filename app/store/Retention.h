@@ -20,8 +20,16 @@ namespace stormtap {
 // `keepDays` 0 or less. Returns the names removed; what cannot be removed is left.
 QStringList pruneArchive(const QString &directory, const QStringList &prefixes, int keepDays, const QDateTime &nowUtc);
 
+// What a retrieval's cleanup removed: the pictures, the prefixes they were of
+// (in the fetch list's order), and the oldest time that is kept.
+struct PrunedArchive {
+    QStringList removed;
+    QStringList prefixes;
+    QDateTime oldestKept; // UTC
+};
+
 // The same for a retrieval: in "Date and time" naming with a number of days
 // to keep, the fetch list's prefixes in its image directory.
-QStringList pruneEntriesArchive(const State &state, const QString &directory, const QDateTime &nowUtc);
+PrunedArchive pruneEntriesArchive(const State &state, const QString &directory, const QDateTime &nowUtc);
 
 } // namespace stormtap

@@ -5,16 +5,34 @@
 #include "Twips.h"
 #include "retrieval/RetrievalWords.h"
 
+#include <QAbstractItemView>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace stormtap {
 
 namespace {
+
+// Lines as wide as the box at most, so that the view shortens a longer one
+// (by its elide mode) instead of running it past the edge.
+class LinesThatFit : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (const auto *view = qobject_cast<const QAbstractItemView *>(option.widget))
+            size.setWidth(std::min(size.width(), view->viewport()->width()));
+        return size;
+    }
+};
 
 QLabel *label(QWidget *parent, const QString &name, const char *caption, int left, int top, int width, int height)
 {
@@ -60,6 +78,12 @@ RetrievalScreen::RetrievalScreen(QWidget *parent) : QGroupBox(QStringLiteral("Re
     List3->setObjectName(QStringLiteral("List3"));
     placeAt(List3, 360, 1200, 5655, 2040);
     List3->setFont(designFont(QStringLiteral("Courier New"), 7.5));
+    // A line longer than the box is shortened in its middle, so that the entry
+    // and the end of the line (a file name) both stay in view; the whole line
+    // is its tooltip.
+    List3->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    List3->setTextElideMode(Qt::ElideMiddle);
+    List3->setItemDelegate(new LinesThatFit(List3));
 
     Label6 = label(this, QStringLiteral("Label6(0)"), "Loop", 2064, 3504, 384, 240);
     Text4[0] = display(this, QStringLiteral("Text4(0)"), 2520, 3480, 372);
@@ -121,6 +145,15 @@ void RetrievalScreen::tell(const RetrievalEvent &event)
                        if (ended.outcome.kind != FetchOutcome::Stopped) // a stopped fetch's line stays
                            setStatusLine(ended.entry - 1, entryLine(ended));
                    },
+                   // One line below the entries' lines, the last cleanup's.
+                   [this](const news::ArchivePruned &pruned) {
+                       if (!m_pruneNotice) {
+                           m_pruneNotice = new QListWidgetItem(List3);
+                           ++m_notices;
+                       }
+                       m_pruneNotice->setText(prunedText(pruned));
+                       m_pruneNotice->setToolTip(m_pruneNotice->text());
+                   },
                    // Below the entries' lines, where no entry's line replaces it.
                    [this](const news::ServerDistrusted &distrusted) {
                        List3->addItem(distrustedServerText(distrusted.origin));
@@ -142,13 +175,16 @@ void RetrievalScreen::setStatusLine(int row, const QString &text)
 {
     if (List3->count() - m_notices > row)
         delete List3->takeItem(row);
-    List3->insertItem(row, text);
+    auto *line = new QListWidgetItem(text);
+    line->setToolTip(text);
+    List3->insertItem(row, line);
 }
 
 void RetrievalScreen::clearStatusLines()
 {
     List3->clear();
     m_notices = 0;
+    m_pruneNotice = nullptr;
 }
 
 } // namespace stormtap

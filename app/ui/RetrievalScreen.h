@@ -9,6 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 class QProgressBar;
 class QPushButton;
 
@@ -43,7 +44,8 @@ private:
     void setStatusLine(int row, const QString &text);
     void clearStatusLines();
 
-    int m_notices = 0; // lines of the run's own below the entries' lines
+    int m_notices = 0;
+    QListWidgetItem *m_pruneNotice = nullptr; // lines of the run's own below the entries' lines
 };
 
 } // namespace stormtap

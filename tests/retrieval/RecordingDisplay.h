@@ -31,6 +31,7 @@ struct RecordingDisplay : stormtap::RetrievalListener {
     int hidden = 0, newImageAlerts = 0, alerts = 0, accessDenials = 0;
     QStringList busyHolders; // one for every run that found its folder written by another
     QStringList distrusted;  // servers caught sending replies nobody asked for
+    QStringList cleanups;    // what each round's cleanup of the archive said
 
     void tell(const stormtap::RetrievalEvent &event) override
     {
@@ -63,6 +64,7 @@ struct RecordingDisplay : stormtap::RetrievalListener {
                                onEntryEnded(ended.entry, ended.outcome);
                        },
                        [this](const news::ServerDistrusted &d) { distrusted << d.origin; },
+                       [this](const news::ArchivePruned &p) { cleanups << prunedText(p); },
                        [this](const news::RunEnded &ended) { hidden += ended.allRounds ? 1 : 0; },
                        [](const auto &) {},
                    },

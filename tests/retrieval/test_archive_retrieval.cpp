@@ -210,10 +210,14 @@ void TestArchiveRetrieval::retentionPrunesOnceARound()
     expected << old[1] << today;
     expected.sort();
     QCOMPARE(rig.files(), expected);
+    // Each cleanup that removed something says so in one line.
+    const QString kept = rig.clock.base.addDays(-2).toUTC().toString("yyyy-MM-dd HH:mm");
+    QCOMPARE(rig.display.cleanups, QStringList{"Cleanup: 1 picture of KENX removed; kept from " + kept + " UTC on."});
     // The next round's pruning finds today's picture the newest.
     runToEnd(rig.cycle);
     expected.removeOne(old[1]);
     QCOMPARE(rig.files(), expected);
+    QCOMPARE(rig.display.cleanups.size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestArchiveRetrieval)

@@ -63,6 +63,7 @@ void TestRetrievalNews::windowAndConsoleShowTheSameLines()
         news::EntryStarted{4, "Site KOKX", true},
         news::EntryEnded(ended(4, FetchOutcome{FetchOutcome::Stopped}, "KOKX")),
         news::Downloading{false},
+        news::ArchivePruned{12, {"KENX", "KFFC", "KABR"}, QDateTime(QDate(2026, 12, 11), QTime(14, 10), Qt::UTC)},
     };
     for (const RetrievalEvent &event : events) {
         console.tell(event);
@@ -74,8 +75,18 @@ void TestRetrievalNews::windowAndConsoleShowTheSameLines()
         "KFFC -- Repeat 01:08:12 GMT #2 (the same picture as KFFC_20261213_010812.gif)", "KABR -- Failed 404",
         "Getting Site KOKX", // a stopped fetch's line stays as it was
     };
-    QCOMPARE(screenLines(screen), expected);
+    const QString cleanup = "Cleanup: 12 pictures of KENX, KFFC and KABR removed; kept from 2026-12-11 14:10 UTC on.";
+    QCOMPARE(screenLines(screen), expected + QStringList{cleanup}); // below the entries' lines
     QCOMPARE(console.lines(), expected);
+    QVERIFY(out.data().contains(cleanup.toUtf8()));
+
+    // Every line fits the box: a long one is shortened, not cut off.
+    screen.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&screen));
+    for (int row = 0; row < screen.List3->count(); ++row) {
+        const QRect shown = screen.List3->visualItemRect(screen.List3->item(row));
+        QVERIFY2(shown.right() < screen.List3->viewport()->width(), qPrintable(QString::number(shown.right())));
+    }
     QVERIFY(err.data().contains("KABR -- Failed 404"));
     QVERIFY(out.data().contains("Round 1 of 3, next round at "));
 }
