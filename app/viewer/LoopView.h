@@ -58,8 +58,9 @@ public:
 
     // Asks where to save the loop; a test puts its own answer here.
     std::function<QString(QWidget *parent, const QString &suggested)> askSavePath;
-    // Writes the loop as it plays: its frames at their own size and colours,
-    // speed and dwell, with each frame's time when the box is ticked.
+    // Writes the loop as it plays: its frames in the order they play (forward
+    // and back when it rocks) at their own size and colours, speed and dwell,
+    // with each frame's time when the box is ticked.
     bool saveLoop(const QString &path);
     // Asks where to save the frame in view; a test puts its own answer here.
     std::function<QString(QWidget *parent, const QString &suggested)> askFramePath;
