@@ -324,10 +324,10 @@ void LoopView::onSaveClicked()
         emit message(QStringLiteral("The loop has no picture to save."));
         return;
     }
-    const QString suggested = QDir::home().filePath(m_entry.prefix + QStringLiteral("-loop.gif"));
+    const QString suggested = QDir(saveFolder(SaveKind::Loop)).filePath(m_entry.prefix + QStringLiteral("-loop.gif"));
     const QString path = askSavePath(this, suggested);
-    if (!path.isEmpty())
-        saveLoop(path);
+    if (!path.isEmpty() && saveLoop(path))
+        rememberSaveFolder(SaveKind::Loop, path);
 }
 
 bool LoopView::saveFrame(const QString &path)
@@ -350,9 +350,9 @@ void LoopView::onSaveFrameClicked()
         return;
     }
     const QString stem = QFileInfo(frameFile(m_current).name).completeBaseName();
-    const QString path = askFramePath(this, QDir::home().filePath(stem + QStringLiteral(".png")));
-    if (!path.isEmpty())
-        saveFrame(path);
+    const QString path = askFramePath(this, QDir(saveFolder(SaveKind::Frame)).filePath(stem + QStringLiteral(".png")));
+    if (!path.isEmpty() && saveFrame(path))
+        rememberSaveFolder(SaveKind::Frame, path);
 }
 
 void LoopView::keyPressEvent(QKeyEvent *event)

@@ -65,6 +65,8 @@ private slots:
     void loopIsSavedAsAnimatedGif();
     void loopIsSavedInTheOrderItPlays_data();
     void loopIsSavedInTheOrderItPlays();
+    void saveDialogsOpenInTheFolderLastSavedTo_data();
+    void saveDialogsOpenInTheFolderLastSavedTo();
     void zoomAndPanStayWhileThePictureChanges();
     void largePicturesAreDecodedAtTheDrawnSize();
     void cutShortPictureIsNamedInBothViews();
@@ -548,6 +550,62 @@ void TestViewerWindow::loopIsSavedInTheOrderItPlays()
         const QImage source(m_images->filePath(QStringLiteral("KENX%1.gif").arg(order[k])));
         QCOMPARE(frame.convertToFormat(QImage::Format_RGB32), source.convertToFormat(QImage::Format_RGB32));
     }
+}
+
+void TestViewerWindow::saveDialogsOpenInTheFolderLastSavedTo_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("otherButton");
+    QTest::newRow("loop as GIF") << QStringLiteral("saveLoopButton") << QStringLiteral("saveFrameButton");
+    QTest::newRow("frame as PNG") << QStringLiteral("saveFrameButton") << QStringLiteral("saveLoopButton");
+}
+
+void TestViewerWindow::saveDialogsOpenInTheFolderLastSavedTo()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, otherButton);
+    QString proposal;
+    QString answer; // empty: the dialog is cancelled
+    const auto ask = [&](QWidget *, const QString &suggested) {
+        proposal = suggested;
+        return answer;
+    };
+    const auto openLoop = [&] {
+        startWindow();
+        openLoopOf(0);
+        m_window->loop()->askSavePath = ask;
+        m_window->loop()->askFramePath = ask;
+    };
+    // Where the dialog of that button opens, answered with `saveTo` (empty: cancelled).
+    const auto startFolder = [&](const QString &which, const QString &saveTo = QString()) {
+        proposal.clear();
+        answer = saveTo;
+        QTest::mouseClick(find<QPushButton>(which), Qt::LeftButton);
+        return QFileInfo(proposal).absolutePath();
+    };
+    const QString home = QDir::cleanPath(QDir::homePath());
+    QTemporaryDir out;
+    const QString folder = out.filePath(QStringLiteral("saved"));
+    QVERIFY(QDir().mkpath(folder));
+
+    openLoop();
+    QCOMPARE(startFolder(button), home); // the first time
+    QCOMPARE(startFolder(button, folder + QStringLiteral("/picture")), home);
+    QVERIFY(QFile::exists(folder + QStringLiteral("/picture")));
+    QCOMPARE(startFolder(button), folder);
+    QCOMPARE(startFolder(otherButton), home); // each kind keeps its own
+    // A save that fails leaves the folder that worked.
+    QCOMPARE(startFolder(button, out.filePath(QStringLiteral("gone/picture"))), folder);
+    QVERIFY(m_window->statusBar()->currentMessage().startsWith(QStringLiteral("Cannot write")));
+    QCOMPARE(startFolder(button), folder);
+
+    // Kept in the viewer's settings for the next start.
+    m_window.reset();
+    openLoop();
+    QCOMPARE(startFolder(button), folder);
+    // A folder since removed: HOME again.
+    QVERIFY(QDir(folder).removeRecursively());
+    QCOMPARE(startFolder(button), home);
 }
 
 void TestViewerWindow::zoomAndPanStayWhileThePictureChanges()
