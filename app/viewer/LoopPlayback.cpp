@@ -15,4 +15,18 @@ PlayStep nextFrame(int current, int count, int direction, bool rock)
     return {current + step, step};
 }
 
+std::vector<int> playOrder(int count, bool rock)
+{
+    std::vector<int> order;
+    if (count <= 0)
+        return order;
+    // Walked with the player's own step, so that a saved loop cannot drift from what plays.
+    PlayStep at{0, 1};
+    do {
+        order.push_back(at.index);
+        at = nextFrame(at.index, count, at.direction, rock);
+    } while (at.index != 0);
+    return order;
+}
+
 } // namespace stormtap::viewer

@@ -299,17 +299,21 @@ QImage LoopView::exportFrame(int index) const
 
 bool LoopView::saveLoop(const QString &path)
 {
-    std::vector<LoopFrame> frames;
+    // Each picture is labelled once, however often the order shows it.
+    std::vector<QImage> images;
     for (int i = 0; i < frameCount(); ++i)
-        frames.push_back({exportFrame(i), frameDelayMs(i)});
+        images.push_back(exportFrame(i));
+    std::vector<LoopFrame> frames;
+    for (int index : playOrder(frameCount(), m_controls->rock()))
+        frames.push_back({images[size_t(index)], frameDelayMs(index)});
     QString error;
     if (!saveLoopGif(path, frames, &error)) {
         emit message(error);
         return false;
     }
     emit message(QStringLiteral("Saved the loop (%1 %2) to %3")
-                     .arg(frameCount())
-                     .arg(frameCount() == 1 ? QStringLiteral("frame") : QStringLiteral("frames"),
+                     .arg(frames.size())
+                     .arg(frames.size() == 1 ? QStringLiteral("frame") : QStringLiteral("frames"),
                           QDir::toNativeSeparators(path)));
     return true;
 }
@@ -320,10 +324,10 @@ void LoopView::onSaveClicked()
         emit message(QStringLiteral("The loop has no picture to save."));
         return;
     }
-    const QString suggested = QDir::home().filePath(m_entry.prefix + QStringLiteral("-loop.gif"));
+    const QString suggested = QDir(saveFolder(SaveKind::Loop)).filePath(m_entry.prefix + QStringLiteral("-loop.gif"));
     const QString path = askSavePath(this, suggested);
-    if (!path.isEmpty())
-        saveLoop(path);
+    if (!path.isEmpty() && saveLoop(path))
+        rememberSaveFolder(SaveKind::Loop, path);
 }
 
 bool LoopView::saveFrame(const QString &path)
@@ -346,9 +350,9 @@ void LoopView::onSaveFrameClicked()
         return;
     }
     const QString stem = QFileInfo(frameFile(m_current).name).completeBaseName();
-    const QString path = askFramePath(this, QDir::home().filePath(stem + QStringLiteral(".png")));
-    if (!path.isEmpty())
-        saveFrame(path);
+    const QString path = askFramePath(this, QDir(saveFolder(SaveKind::Frame)).filePath(stem + QStringLiteral(".png")));
+    if (!path.isEmpty() && saveFrame(path))
+        rememberSaveFolder(SaveKind::Frame, path);
 }
 
 void LoopView::keyPressEvent(QKeyEvent *event)

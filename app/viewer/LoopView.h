@@ -56,12 +56,14 @@ public:
     void setFullScreen(bool on);
     void setTimeZone(TimeZoneChoice zone);
 
-    // Asks where to save the loop; a test puts its own answer here.
+    // Asks where to save the loop, starting from the suggested file in the folder
+    // last saved to; a test puts its own answer here.
     std::function<QString(QWidget *parent, const QString &suggested)> askSavePath;
-    // Writes the loop as it plays: its frames at their own size and colours,
-    // speed and dwell, with each frame's time when the box is ticked.
+    // Writes the loop as it plays: its frames in the order they play (forward
+    // and back when it rocks) at their own size and colours, speed and dwell,
+    // with each frame's time when the box is ticked.
     bool saveLoop(const QString &path);
-    // Asks where to save the frame in view; a test puts its own answer here.
+    // Asks where to save the frame in view, as askSavePath does; a test puts its own answer here.
     std::function<QString(QWidget *parent, const QString &suggested)> askFramePath;
     // Writes the frame in view as a PNG picture at its own size, with its time when the box is ticked.
     bool saveFrame(const QString &path);

@@ -9,6 +9,11 @@ namespace {
 const QString RecentKey = QStringLiteral("folders/recent");
 const QString LastKey = QStringLiteral("folders/last");
 constexpr int MostRecent = 8;
+
+QString saveFolderKey(SaveKind kind)
+{
+    return kind == SaveKind::Loop ? QStringLiteral("save/loopFolder") : QStringLiteral("save/frameFolder");
+}
 } // namespace
 
 QStringList recentFolders() { return viewerSettings().value(RecentKey).toStringList(); }
@@ -27,5 +32,19 @@ void rememberFolder(const QString &folder)
 }
 
 QString lastFolder() { return viewerSettings().value(LastKey).toString(); }
+
+QString saveFolder(SaveKind kind)
+{
+    const QString folder = viewerSettings().value(saveFolderKey(kind)).toString();
+    // A folder since removed (or a stick since unplugged) would leave the dialog nowhere.
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return QDir::homePath();
+    return folder;
+}
+
+void rememberSaveFolder(SaveKind kind, const QString &savedFile)
+{
+    viewerSettings().setValue(saveFolderKey(kind), QDir::cleanPath(QFileInfo(savedFile).absolutePath()));
+}
 
 } // namespace stormtap::viewer

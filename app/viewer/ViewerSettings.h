@@ -26,4 +26,12 @@ void rememberFolder(const QString &folder);
 // The folder to show when none is named and Stormtap has none set up.
 QString lastFolder();
 
+// What the viewer saves; each kind remembers its own folder.
+enum class SaveKind { Loop, Frame };
+// Where a save dialog of that kind opens: the folder last saved to, or HOME
+// the first time and when that folder is gone.
+QString saveFolder(SaveKind kind);
+// Remembers the folder of `savedFile` for the next save of that kind.
+void rememberSaveFolder(SaveKind kind, const QString &savedFile);
+
 } // namespace stormtap::viewer

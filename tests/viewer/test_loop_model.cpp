@@ -48,6 +48,8 @@ private slots:
     void brokenPicturesDoNotShortenTheLoop();
     void playingOrder_data();
     void playingOrder();
+    void oneRoundOfPlaying_data();
+    void oneRoundOfPlaying();
 };
 
 void TestLoopModel::selection_data()
@@ -183,6 +185,27 @@ void TestLoopModel::playingOrder()
         played << at.index;
     }
     QCOMPARE(played, order);
+}
+
+void TestLoopModel::oneRoundOfPlaying_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("rock");
+    QTest::addColumn<QList<int>>("order");
+    QTest::newRow("forward") << 4 << false << QList<int>{0, 1, 2, 3};
+    QTest::newRow("rocking turns once at each end") << 4 << true << QList<int>{0, 1, 2, 3, 2, 1};
+    QTest::newRow("rocking two frames") << 2 << true << QList<int>{0, 1};
+    QTest::newRow("rocking one frame") << 1 << true << QList<int>{0};
+    QTest::newRow("no frame") << 0 << true << QList<int>{};
+}
+
+void TestLoopModel::oneRoundOfPlaying()
+{
+    QFETCH(int, count);
+    QFETCH(bool, rock);
+    QFETCH(QList<int>, order);
+    const std::vector<int> round = playOrder(count, rock);
+    QCOMPARE(QList<int>(round.begin(), round.end()), order);
 }
 
 QTEST_MAIN(TestLoopModel)

@@ -63,6 +63,10 @@ private slots:
     void longLoopTakesTheNewestPictures();
     void loopIsSavedAsAnimatedGif_data();
     void loopIsSavedAsAnimatedGif();
+    void loopIsSavedInTheOrderItPlays_data();
+    void loopIsSavedInTheOrderItPlays();
+    void saveDialogsOpenInTheFolderLastSavedTo_data();
+    void saveDialogsOpenInTheFolderLastSavedTo();
     void zoomAndPanStayWhileThePictureChanges();
     void largePicturesAreDecodedAtTheDrawnSize();
     void cutShortPictureIsNamedInBothViews();
@@ -490,6 +494,118 @@ void TestViewerWindow::loopIsSavedAsAnimatedGif()
     }
     QVERIFY(loopsForever);
     DGifCloseFile(gif, &code);
+}
+
+void TestViewerWindow::loopIsSavedInTheOrderItPlays_data()
+{
+    QTest::addColumn<int>("pictures");
+    QTest::addColumn<bool>("rock");
+    QTest::addColumn<QList<int>>("order"); // the saved frames' pictures, 1 the oldest
+    QTest::newRow("rock off: forward") << 4 << false << QList<int>{1, 2, 3, 4};
+    QTest::newRow("rock on: forward, then back without the turning frames")
+        << 4 << true << QList<int>{1, 2, 3, 4, 3, 2};
+    QTest::newRow("rock with two frames") << 2 << true << QList<int>{1, 2};
+    QTest::newRow("rock with one frame") << 1 << true << QList<int>{1};
+}
+
+void TestViewerWindow::loopIsSavedInTheOrderItPlays()
+{
+    QFETCH(int, pictures);
+    QFETCH(bool, rock);
+    QFETCH(QList<int>, order);
+    QVERIFY(QFile::remove(m_images->filePath(QStringLiteral("KENX1.gif"))));
+    QVERIFY(QFile::remove(m_images->filePath(QStringLiteral("KENX2.gif"))));
+    for (int i = 1; i <= pictures; ++i)
+        write(QStringLiteral("KENX%1.gif").arg(i), gifPicture(QColor::fromHsv(i * 60, 255, 255)), i);
+    startWindow();
+    openLoopOf(0);
+    LoopView *loop = m_window->loop();
+    QCOMPARE(loop->frameCount(), pictures);
+    QTest::keyClick(loop, Qt::Key_Space);
+    loop->setFramesPerSecond(5);
+    loop->setDwellMs(2500);
+    find<QCheckBox>(QStringLiteral("timeOnFramesBox"))->click(); // the bare pictures, to compare
+    if (rock)
+        find<QCheckBox>(QStringLiteral("rockBox"))->click();
+    QCOMPARE(loop->controls()->rock(), rock);
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("albany.gif"));
+    loop->askSavePath = [&](QWidget *, const QString &) { return path; };
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("saveLoopButton")), Qt::LeftButton);
+    QCOMPARE(m_window->statusBar()->currentMessage(),
+             QStringLiteral("Saved the loop (%1 %2) to %3")
+                 .arg(order.size())
+                 .arg(order.size() == 1 ? QStringLiteral("frame") : QStringLiteral("frames"),
+                      QDir::toNativeSeparators(path)));
+
+    // Frame by frame: the picture that plays there, held as long as it plays
+    // (the newest for the hold, once a round).
+    QImageReader reader(path);
+    QCOMPARE(reader.imageCount(), order.size());
+    for (int k = 0; k < order.size(); ++k) {
+        const QImage frame = reader.read();
+        QVERIFY2(!frame.isNull(), qPrintable(reader.errorString()));
+        const int index = order[k] - 1;
+        QCOMPARE(reader.nextImageDelay(), loop->frameDelayMs(index)); // of the frame just read
+        const QImage source(m_images->filePath(QStringLiteral("KENX%1.gif").arg(order[k])));
+        QCOMPARE(frame.convertToFormat(QImage::Format_RGB32), source.convertToFormat(QImage::Format_RGB32));
+    }
+}
+
+void TestViewerWindow::saveDialogsOpenInTheFolderLastSavedTo_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("otherButton");
+    QTest::newRow("loop as GIF") << QStringLiteral("saveLoopButton") << QStringLiteral("saveFrameButton");
+    QTest::newRow("frame as PNG") << QStringLiteral("saveFrameButton") << QStringLiteral("saveLoopButton");
+}
+
+void TestViewerWindow::saveDialogsOpenInTheFolderLastSavedTo()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, otherButton);
+    QString proposal;
+    QString answer; // empty: the dialog is cancelled
+    const auto ask = [&](QWidget *, const QString &suggested) {
+        proposal = suggested;
+        return answer;
+    };
+    const auto openLoop = [&] {
+        startWindow();
+        openLoopOf(0);
+        m_window->loop()->askSavePath = ask;
+        m_window->loop()->askFramePath = ask;
+    };
+    // Where the dialog of that button opens, answered with `saveTo` (empty: cancelled).
+    const auto startFolder = [&](const QString &which, const QString &saveTo = QString()) {
+        proposal.clear();
+        answer = saveTo;
+        QTest::mouseClick(find<QPushButton>(which), Qt::LeftButton);
+        return QFileInfo(proposal).absolutePath();
+    };
+    const QString home = QDir::cleanPath(QDir::homePath());
+    QTemporaryDir out;
+    const QString folder = out.filePath(QStringLiteral("saved"));
+    QVERIFY(QDir().mkpath(folder));
+
+    openLoop();
+    QCOMPARE(startFolder(button), home); // the first time
+    QCOMPARE(startFolder(button, folder + QStringLiteral("/picture")), home);
+    QVERIFY(QFile::exists(folder + QStringLiteral("/picture")));
+    QCOMPARE(startFolder(button), folder);
+    QCOMPARE(startFolder(otherButton), home); // each kind keeps its own
+    // A save that fails leaves the folder that worked.
+    QCOMPARE(startFolder(button, out.filePath(QStringLiteral("gone/picture"))), folder);
+    QVERIFY(m_window->statusBar()->currentMessage().startsWith(QStringLiteral("Cannot write")));
+    QCOMPARE(startFolder(button), folder);
+
+    // Kept in the viewer's settings for the next start.
+    m_window.reset();
+    openLoop();
+    QCOMPARE(startFolder(button), folder);
+    // A folder since removed: HOME again.
+    QVERIFY(QDir(folder).removeRecursively());
+    QCOMPARE(startFolder(button), home);
 }
 
 void TestViewerWindow::zoomAndPanStayWhileThePictureChanges()
