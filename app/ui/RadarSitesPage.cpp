@@ -116,9 +116,18 @@ RadarSitesPage::RadarSitesPage(QWidget *parent) : QWidget(parent)
     List2->setObjectName(QStringLiteral("List2"));
     placeAt(List2, 60, 2400, 3915, 735);
     List2->setFont(designFont(QStringLiteral("Courier New"), 9));
+    // A long text loses its middle, so that a full address's file name and
+    // host stay in view.
+    List2->setTextElideMode(Qt::ElideMiddle);
+    List2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Only the texts of full-address entries can be edited (their items say so).
+    List2->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
 
     cmdConfigClear = commandButton(cfgFrame, QStringLiteral("cmdConfigClear"), QStringLiteral("Clear"),
                                    QColor(0x40, 0x00, 0x00), 1500, 3240, 615, 255);
+    cmdConfigRemove = commandButton(cfgFrame, QStringLiteral("cmdConfigRemove"), QStringLiteral("Remove"),
+                                    QColor(0x40, 0x00, 0x00), 2235, 3240, 735, 255);
+    cmdConfigRemove->setToolTip(QStringLiteral("Removes the selected entry of the fetch list (or press Delete)"));
 
     txtAddress = new QLineEdit(cfgFrame);
     txtAddress->setObjectName(QStringLiteral("txtAddress"));
