@@ -43,12 +43,14 @@ const ProductBox ProductBoxes[ProductCount] = {
 };
 
 // A replacement font wider than the design's would run a caption under its
-// neighbour: it is made smaller until the caption fits beside the circle.
+// neighbour. Its letters are drawn closer until the caption fits beside the
+// circle: a smaller size would make it unreadable.
 void fitCaption(QRadioButton *option)
 {
+    constexpr int Closest = 80; // percent of the letters' own spacing
     QFont font = option->font();
-    while (!captionFits(option) && font.pointSizeF() > 5) {
-        font.setPointSizeF(font.pointSizeF() - 0.25);
+    for (int spacing = 95; !captionFits(option) && spacing >= Closest; spacing -= 5) {
+        font.setLetterSpacing(QFont::PercentageSpacing, spacing);
         option->setFont(font);
     }
 }
@@ -81,7 +83,7 @@ RadarSitesPage::RadarSitesPage(QWidget *parent) : QWidget(parent)
         // NW reaches 12 twips into West, whose circle would cover its "W".
         const int right = i + 1 < optionCount ? RegionOptions[i + 1].left : option.left + option.width;
         placeAt(control, option.left, 120, std::min(option.width, right - option.left), 252);
-        control->setFont(designFont(QStringLiteral("Small Fonts"), 6.75, option.index == 8));
+        control->setFont(smallCaptionFont(option.index == 8));
         fitCaption(control);
         setTextColour(control, QColor(0x00, 0x40, 0x40));
         optConfig[option.index] = control;
