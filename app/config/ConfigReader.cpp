@@ -21,8 +21,10 @@ namespace {
 const char *const HeaderItems[] = {"web server",       "port",        "user name",      "password", "refresh interval",
                                    "number of rounds", "naming mode", "image directory"};
 
-// The site an entry's display text names, or -1. SiteSearch answers with the
-// last site also when no line holds the text; that answer is checked here.
+} // namespace
+
+// SiteSearch answers with the last site also when no line holds the text; that
+// answer is checked here.
 int entrySite(const State &state, const QString &displayText)
 {
     const int site = SiteSearch(state, displayText.left(10));
@@ -31,8 +33,6 @@ int entrySite(const State &state, const QString &displayText)
     const QString &line = state.Sites[site].DisplayLine;
     return !line.isEmpty() && line.contains(trimBlanks(displayText.left(10))) ? site : -1;
 }
-
-} // namespace
 
 LoadedConfig parseConfig(const QByteArray &bytes, const State &state, qint16 sequenceStart)
 {
@@ -96,6 +96,7 @@ LoadedConfig parseConfig(const QByteArray &bytes, const State &state, qint16 seq
             config.chosen.emplace_back(site, int(product));
         else
             config.unknownSiteEntries.push_back({*imagePath, *displayText, int(product)});
+        config.places.push_back({site, int(product)});
     }
     return config;
 }

@@ -10,6 +10,13 @@
 
 namespace stormtap {
 
+// Where an entry of the file went: a product of a catalogue site, or (site -1)
+// the entries that name no site.
+struct EntryPlace {
+    int site = -1;
+    int product = 0;
+};
+
 // What GLAVEN.CFG holds, read in full before anything is put into the state, so
 // that a broken file leaves the state as it was.
 struct LoadedConfig {
@@ -18,10 +25,15 @@ struct LoadedConfig {
     std::vector<SelectionEntry> entries;              // in file order
     std::vector<std::pair<int, int>> chosen;          // (site, product) flags to set
     std::vector<UnknownSiteEntry> unknownSiteEntries; // entries that name no catalogue site
+    std::vector<EntryPlace> places;                   // one per entry, in file order
     bool fileMissing = false;                         // no GLAVEN.CFG yet: first-run settings
     QString problem;                                  // empty when the file was read in full
     bool ok() const { return problem.isEmpty(); }
 };
+
+// The site whose line holds the first ten characters of a display text, as
+// the reader finds an entry's site (every version of it), or -1.
+int entrySite(const State &state, const QString &displayText);
 
 // Reads the bytes of a configuration file: eight header items, then entries of
 // three items until the end. Each entry starts with an empty LastModified and

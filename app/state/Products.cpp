@@ -5,12 +5,12 @@
 namespace stormtap {
 
 const std::array<Product, ProductCount> Products = {{
-    {"Tilt 1 Base Reflecivity", true, "Base Reflectivity", ""},
-    {"Tilt 1 Base Velocity", true, "Base Velocity", "anbv.gif"},
-    {"1-Hour Total Precipitation", true, "1-Hr Precip Total", "xn1r.gif"},
-    {"3-Hour Total Precipitation", false, "3-Hr Precip Total", "xn3r.gif"},
-    {"Storm Total Precipitation", false, "Storm Precip Total", "xnsr.gif"},
-    {"Composite Reflecivity", false, "Composite Reflectivity", "xnat.gif"},
+    {"Tilt 1 Base Reflecivity", true, "Base Reflectivity", "", "N0R"},
+    {"Tilt 1 Base Velocity", true, "Base Velocity", "anbv.gif", "N0V"},
+    {"1-Hour Total Precipitation", true, "1-Hr Precip Total", "xn1r.gif", "N1P"},
+    {"3-Hour Total Precipitation", false, "3-Hr Precip Total", "xn3r.gif", "N3P"},
+    {"Storm Total Precipitation", false, "Storm Precip Total", "xnsr.gif", "NTP"},
+    {"Composite Reflecivity", false, "Composite Reflectivity", "xnat.gif", "NCR"},
 }};
 
 QString paddedSiteName(const QString &displayLine)

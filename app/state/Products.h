@@ -7,12 +7,14 @@
 namespace stormtap {
 
 // One row per product, indexed by product index: the check box on the Radar
-// Sites page, the name in the fetch list and the suffix of the image path.
+// Sites page, the name in the fetch list, the suffix of the image path and the
+// NEXRAD product code that picture names on radar servers carry ("KOKX_N0R_0.gif").
 struct Product {
     const char *caption;
     bool shown;
     const char *listName;
     const char *suffix;
+    const char *code;
 };
 
 extern const std::array<Product, ProductCount> Products;

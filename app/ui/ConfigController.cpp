@@ -99,7 +99,7 @@ bool ConfigController::GetConfig(bool repeatReport)
     }
     m_lastProblem.clear();
     applyConfig(config, m_state);
-    m_fetchListLoaded(config.entries);
+    m_fetchListLoaded(config);
     enableNamingFields(namingOf(m_state.settings.NamingMode));
     reportUnknownSites(config.unknownSiteEntries, repeatReport);
     return true;

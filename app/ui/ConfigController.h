@@ -2,6 +2,7 @@
 
 #include "MessageBox.h"
 #include "config/ConfigLocation.h"
+#include "config/ConfigReader.h"
 #include "config/SetupCheck.h"
 #include "pictures/Naming.h"
 #include "state/State.h"
@@ -23,7 +24,7 @@ class ConfigController : public QObject {
     Q_OBJECT
 public:
     // A loaded fetch list goes to fetchListLoaded, to be shown on the Radar Sites page.
-    using FetchListShower = std::function<void(const std::vector<SelectionEntry> &entries)>;
+    using FetchListShower = std::function<void(const LoadedConfig &config)>;
 
     ConfigController(State &state, SetupPage &page, ShowMessage showMessage, FetchListShower fetchListLoaded);
 

@@ -35,6 +35,8 @@ QFont designFont(const QString &family, double points, bool bold, bool italic)
     return font;
 }
 
+QFont smallCaptionFont(bool bold) { return designFont(QStringLiteral("Small Fonts"), WindowPoints, bold); }
+
 void setTextColour(QWidget *widget, const QColor &text)
 {
     // The enabled states only: a disabled control keeps the platform's greyed

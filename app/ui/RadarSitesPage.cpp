@@ -43,12 +43,14 @@ const ProductBox ProductBoxes[ProductCount] = {
 };
 
 // A replacement font wider than the design's would run a caption under its
-// neighbour: it is made smaller until the caption fits beside the circle.
+// neighbour. Its letters are drawn closer until the caption fits beside the
+// circle: a smaller size would make it unreadable.
 void fitCaption(QRadioButton *option)
 {
+    constexpr int Closest = 80; // percent of the letters' own spacing
     QFont font = option->font();
-    while (!captionFits(option) && font.pointSizeF() > 5) {
-        font.setPointSizeF(font.pointSizeF() - 0.25);
+    for (int spacing = 95; !captionFits(option) && spacing >= Closest; spacing -= 5) {
+        font.setLetterSpacing(QFont::PercentageSpacing, spacing);
         option->setFont(font);
     }
 }
@@ -81,7 +83,7 @@ RadarSitesPage::RadarSitesPage(QWidget *parent) : QWidget(parent)
         // NW reaches 12 twips into West, whose circle would cover its "W".
         const int right = i + 1 < optionCount ? RegionOptions[i + 1].left : option.left + option.width;
         placeAt(control, option.left, 120, std::min(option.width, right - option.left), 252);
-        control->setFont(designFont(QStringLiteral("Small Fonts"), 6.75, option.index == 8));
+        control->setFont(smallCaptionFont(option.index == 8));
         fitCaption(control);
         setTextColour(control, QColor(0x00, 0x40, 0x40));
         optConfig[option.index] = control;
@@ -116,9 +118,18 @@ RadarSitesPage::RadarSitesPage(QWidget *parent) : QWidget(parent)
     List2->setObjectName(QStringLiteral("List2"));
     placeAt(List2, 60, 2400, 3915, 735);
     List2->setFont(designFont(QStringLiteral("Courier New"), 9));
+    // A long text loses its middle, so that a full address's file name and
+    // host stay in view.
+    List2->setTextElideMode(Qt::ElideMiddle);
+    List2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Only the texts of full-address entries can be edited (their items say so).
+    List2->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
 
     cmdConfigClear = commandButton(cfgFrame, QStringLiteral("cmdConfigClear"), QStringLiteral("Clear"),
                                    QColor(0x40, 0x00, 0x00), 1500, 3240, 615, 255);
+    cmdConfigRemove = commandButton(cfgFrame, QStringLiteral("cmdConfigRemove"), QStringLiteral("Remove"),
+                                    QColor(0x40, 0x00, 0x00), 2235, 3240, 735, 255);
+    cmdConfigRemove->setToolTip(QStringLiteral("Removes the selected entry of the fetch list (or press Delete)"));
 
     txtAddress = new QLineEdit(cfgFrame);
     txtAddress->setObjectName(QStringLiteral("txtAddress"));

@@ -35,6 +35,8 @@ public:
     QPushButton *cmdConfigAdd = nullptr;
     QListWidget *List2 = nullptr;
     QPushButton *cmdConfigClear = nullptr;
+    // Beyond the design: removes the selected entry of List2, beside Clear.
+    QPushButton *cmdConfigRemove = nullptr;
     // Beyond the design: an entry that is a full http(s) address, in the room
     // between the product boxes and Add.
     QLineEdit *txtAddress = nullptr;

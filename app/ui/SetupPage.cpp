@@ -108,7 +108,7 @@ SetupPage::SetupPage(QWidget *parent) : QWidget(parent)
     // of the caption; it ends where the field begins and wraps to two lines.
     placeAt(lblStart, 276, 888, 708 - 276, 372);
     lblStart->setWordWrap(true);
-    lblStart->setFont(designFont(QStringLiteral("Small Fonts"), 6.75));
+    lblStart->setFont(smallCaptionFont());
     setTextColour(lblStart, QColor(0x00, 0xC0, 0xC0));
     txtStart = new QLineEdit(QStringLiteral("1"), frameFileName);
     txtStart->setObjectName(QStringLiteral("txtStart"));
@@ -152,7 +152,7 @@ void SetupPage::addMoreSettings()
     lblKeepDays = new QLabel(QStringLiteral("Days kept"), cfgFrame);
     lblKeepDays->setObjectName(QStringLiteral("lblKeepDays"));
     placeAt(lblKeepDays, 4440, 2508, 804, 252);
-    lblKeepDays->setFont(designFont(QStringLiteral("Small Fonts"), 6.75));
+    lblKeepDays->setFont(smallCaptionFont());
     setTextColour(lblKeepDays, Navy);
     txtKeepDays = new QLineEdit(QStringLiteral("0"), cfgFrame);
     txtKeepDays->setObjectName(QStringLiteral("txtKeepDays"));
@@ -163,7 +163,7 @@ void SetupPage::addMoreSettings()
     chkMoreFormats = new QCheckBox(QStringLiteral("Accept GIF89a and PNG"), this);
     chkMoreFormats->setObjectName(QStringLiteral("chkMoreFormats"));
     chkMoreFormats->setToolTip(QStringLiteral("Store GIF89a and PNG pictures too, each with its own extension"));
-    chkMoreFormats->setFont(designFont(QStringLiteral("Small Fonts"), 6.75));
+    chkMoreFormats->setFont(smallCaptionFont());
     placeAt(chkMoreFormats, 4320, 4140, 1920, 264);
 }
 

@@ -39,7 +39,7 @@ frmMain::frmMain(State &state, QWidget *parent) : QWidget(parent), state(state)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Zavevazor ARIDUR"));
     setWindowIcon(QIcon(QStringLiteral(":/pictures/program-icon.svg")));
-    setFont(designFont(QStringLiteral("MS Sans Serif"), 8.25));
+    setFont(designFont(QStringLiteral("MS Sans Serif"), WindowPoints));
     setFixedSize(twips(7770), twips(5460));
     move(twips(1275), twips(1545));
 
@@ -58,9 +58,9 @@ frmMain::frmMain(State &state, QWidget *parent) : QWidget(parent), state(state)
     frame1->hide();
 
     m_fetchList = std::make_unique<FetchListEditor>(state, *SSTab1->radarSites);
-    m_config = std::make_unique<ConfigController>(
-        state, *SSTab1->setup, messagesOver(this),
-        [this](const std::vector<SelectionEntry> &entries) { m_fetchList->showFetchList(entries); });
+    m_config =
+        std::make_unique<ConfigController>(state, *SSTab1->setup, messagesOver(this),
+                                           [this](const LoadedConfig &config) { m_fetchList->showFetchList(config); });
     m_retrieval = std::make_unique<RetrievalController>(state, *frame1, [this] { m_config->GetConfig(false); });
     // The load step: the tray icon and the minimise interception.
     m_tray = std::make_unique<TrayController>(*this, *Image1, *Image2, NewImageAlert);

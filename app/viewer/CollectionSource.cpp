@@ -5,6 +5,7 @@
 #include "config/ConfigReader.h"
 #include "config/ImageDirectory.h"
 #include "files/ResolvedPath.h"
+#include "pictures/EntryText.h"
 #include "pictures/PictureNames.h"
 #include "state/Products.h"
 #include "state/State.h"
@@ -41,7 +42,8 @@ std::vector<CollectionEntry> entriesOfFetchList(const State &state)
         if (prefix.isEmpty() || seen.contains(prefix))
             continue;
         seen.insert(prefix);
-        const QString text = entry.DisplayText.simplified();
+        // The fetch list's own text, a full address's default included.
+        const QString text = entryText(entry.ImagePath, entry.DisplayText).simplified();
         entries.push_back({prefix, text.isEmpty() ? prefix : text});
     }
     return entries;

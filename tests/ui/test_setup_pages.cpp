@@ -698,7 +698,9 @@ void TestSetupPages::fullAddressIsAddedSavedAndReadBack()
     const QString kokx = "https://radar.example.org/ridge/standard/KOKX_0.gif";
     type(address, kokx);
     click(addAddress);
-    QCOMPARE(lines(screen.list2()), (QStringList{"Chicago, IL    Base Velocity", kokx}));
+    // Shown and saved under a text read from its file name and host.
+    const QString text = "KOKX (radar.example.org)";
+    QCOMPARE(lines(screen.list2()), (QStringList{"Chicago, IL    Base Velocity", text}));
     QVERIFY(address->text().isEmpty());
 
     // KCCCanbv.gif and .../KCCCanb.png share KCCCanb: refused, both named.
@@ -715,11 +717,11 @@ void TestSetupPages::fullAddressIsAddedSavedAndReadBack()
     QCOMPARE(lines(screen.list2()).size(), 2);
 
     screen.save(2);
-    QCOMPARE(screen.config(), file + "\"" + kokx.toLatin1() + "\"\r\n\"" + kokx.toLatin1() + "\"\r\n0\r\n");
+    QCOMPARE(screen.config(), file + "\"" + kokx.toLatin1() + "\"\r\n\"" + text.toLatin1() + "\"\r\n0\r\n");
     screen.messages.clear();
     screen.configure(); // read back: shown, and no notice of a lost site
     QVERIFY(screen.messages.empty());
-    QCOMPARE(lines(screen.list2()), (QStringList{"Chicago, IL    Base Velocity", kokx}));
+    QCOMPARE(lines(screen.list2()), (QStringList{"Chicago, IL    Base Velocity", text}));
     QCOMPARE(screen.state.EntryCount, qint16(2));
     QCOMPARE(screen.state.Selections[2].ImagePath, kokx);
 }

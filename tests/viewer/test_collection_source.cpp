@@ -39,6 +39,7 @@ class TestCollectionSource : public QObject {
 private slots:
     void init();
     void configuredCollection();
+    void fullAddressTilesReadAsTheFetchList();
     void configuredFolderNamedOnTheCommandLine();
     void otherFolderIsDiscovered();
     void missingFolderIsSaid();
@@ -68,6 +69,23 @@ void TestCollectionSource::configuredCollection()
     // One tile per prefix, in fetch-list order; blanks of the display text folded.
     QCOMPARE(prefixes(source), (QStringList{"KENX", "KENXanb", "KFFCxn1"}));
     QCOMPARE(source.entries[1].displayText, QStringLiteral("Albany, NY Base Velocity"));
+}
+
+// A full address saved with itself as its text (as earlier versions did) shows
+// the text the fetch list shows; one with a text of its own keeps it.
+void TestCollectionSource::fullAddressTilesReadAsTheFetchList()
+{
+    const QByteArray addresses = "\"http://127.0.0.1:20100/ridge/standard/KOKX_N0R_0.gif\"\r\n"
+                                 "\"http://127.0.0.1:20100/ridge/standard/KOKX_N0R_0.gif\"\r\n0\r\n"
+                                 "\"http://127.0.0.1:20100/ridge/standard/KENX_N0V_0.gif\"\r\n"
+                                 "\"Albany velocity\"\r\n0\r\n";
+    QVERIFY(writeFile(m_program->filePath(QStringLiteral("GLAVEN.CFG")),
+                      config(m_images->path() + QLatin1Char('/')) + addresses));
+    const CollectionSource source = findCollection(m_program->path(), QString());
+    QCOMPARE(source.problem, QString());
+    QCOMPARE(source.entries.size(), size_t(5));
+    QCOMPARE(source.entries[3].displayText, QStringLiteral("KOKX Base Reflectivity (127.0.0.1)"));
+    QCOMPARE(source.entries[4].displayText, QStringLiteral("Albany velocity"));
 }
 
 void TestCollectionSource::configuredFolderNamedOnTheCommandLine()
