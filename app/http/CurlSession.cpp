@@ -39,6 +39,13 @@ Waiting waitingOn(curl_socket_t socket)
     return peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? Waiting::Nothing : Waiting::EndOrError;
 }
 
+struct InCurl {
+    explicit InCurl(bool &flag) : flag(flag), was(flag) { flag = true; }
+    ~InCurl() { flag = was; }
+    bool &flag;
+    bool was;
+};
+
 } // namespace
 
 CurlSession::CurlSession(int maxConnections, qint64 replyBudgetBytes, QObject *parent)
@@ -74,11 +81,14 @@ void CurlSession::destroyMulti()
 {
     if (!m_multi)
         return;
-    curl_multi_cleanup(m_multi);
+    {
+        InCurl guard(m_inCurl);
+        curl_multi_cleanup(m_multi);
+    }
     m_multi = nullptr;
     m_running = 0;
     m_transfers = 0;
-    m_added.clear();
+    m_transferOrigins.clear();
     m_timer.stop();
     for (auto *watches : {&m_watches, &m_kept}) {
         for (auto &entry : *watches) {
@@ -96,7 +106,7 @@ bool CurlSession::add(CURL *easy, Transfer *transfer, const QString &origin)
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer);
     if (!m_multi || curl_multi_add_handle(m_multi, easy) != CURLM_OK)
         return false;
-    m_added[easy] = Added{transfer, origin};
+    m_transferOrigins[easy] = origin;
     ++m_transfers; // curl asks for its first timeout at once
     return true;
 }
@@ -105,9 +115,10 @@ void CurlSession::remove(CURL *easy)
 {
     if (!m_multi)
         return;
+    InCurl guard(m_inCurl);
     if (curl_multi_remove_handle(m_multi, easy) == CURLM_OK && m_transfers > 0)
         --m_transfers;
-    m_added.erase(easy);
+    m_transferOrigins.erase(easy);
 }
 
 void CurlSession::closeConnections()
@@ -203,29 +214,13 @@ void CurlSession::socketClosed(curl_socket_t socket)
 
 void CurlSession::act(curl_socket_t socket, int events)
 {
-    if (!m_multi)
-        return;
-    curl_multi_socket_action(m_multi, socket, events, &m_running);
-    tellReturned();
-    collectEnded();
-}
-
-void CurlSession::tellReturned()
-{
-    // Whoever is told may stop a transfer, start one, close every connection
-    // or even run the event loop (and this again): each transfer is looked up
-    // anew as its turn comes, from a list of this turn's own.
-    std::vector<CURL *> toTell;
-    toTell.swap(m_toTell);
-    toTell.clear();
-    for (const auto &entry : m_added)
-        toTell.push_back(entry.first);
-    for (CURL *easy : toTell) {
-        const auto added = m_added.find(easy);
-        if (added != m_added.end() && added->second.transfer)
-            added->second.transfer->curlReturned();
+    if (!m_multi || m_inCurl)
+        return; // a notifier that fires inside curl fires again afterwards
+    {
+        InCurl guard(m_inCurl);
+        curl_multi_socket_action(m_multi, socket, events, &m_running);
     }
-    m_toTell.swap(toTell); // its room serves the next turn
+    collectEnded();
 }
 
 void CurlSession::collectEnded()
@@ -260,8 +255,8 @@ void CurlSession::watch(CURL *easy, curl_socket_t socket, int what)
     }
     Watch &w = found->second;
     w.easy = easy;
-    if (const auto added = m_added.find(easy); added != m_added.end())
-        w.origin = added->second.origin;
+    if (const auto origin = m_transferOrigins.find(easy); origin != m_transferOrigins.end())
+        w.origin = origin->second;
     setWatching(w.read, socket, QSocketNotifier::Read, what == CURL_POLL_IN || what == CURL_POLL_INOUT);
     setWatching(w.write, socket, QSocketNotifier::Write, what == CURL_POLL_OUT || what == CURL_POLL_INOUT);
 }

@@ -30,15 +30,10 @@ public:
                          QObject *parent = nullptr);
     ~CurlSession() override;
 
-    // Told from the event loop once curl has returned, never from one of its
-    // callbacks (they only record what came): whoever hears of it may stop a
-    // transfer, start one or close the connections.
+    // Told when a transfer has ended, outside every curl callback.
     class Transfer {
     public:
         virtual ~Transfer() = default;
-        // After each turn of curl, to every running transfer, before the ends
-        // are collected: what arrived in that turn may be told now.
-        virtual void curlReturned() {}
         virtual void transferDone(CURLcode result) = 0;
     };
 
@@ -84,6 +79,9 @@ public:
     // The memory all of this session's replies share.
     ReplyBudget &budget() { return m_budget; }
 
+    // True inside curl: nothing may call into the multi handle then.
+    bool inCurl() const { return m_inCurl; }
+
 private:
     struct Watch {
         CURL *easy = nullptr; // the transfer using it; of a kept connection, the one that used it last
@@ -91,15 +89,10 @@ private:
         QSocketNotifier *read = nullptr;
         QSocketNotifier *write = nullptr;
     };
-    struct Added {
-        Transfer *transfer = nullptr;
-        QString origin; // the server it goes to
-    };
 
     void createMulti();
     void destroyMulti();
     void act(curl_socket_t socket, int events);
-    void tellReturned();
     void collectEnded();
     void watch(CURL *easy, curl_socket_t socket, int what);
     void setWatching(QSocketNotifier *&notifier, curl_socket_t socket, QSocketNotifier::Type type, bool wanted);
@@ -114,6 +107,7 @@ private:
     int m_maxConnections;
     int m_running = 0;
     int m_transfers = 0; // handles added and not yet removed
+    bool m_inCurl = false;
     QTimer m_timer;
     ReplyBudget m_budget;
     std::vector<std::unique_ptr<TlsWatch>> m_tlsWatches;
@@ -121,10 +115,9 @@ private:
     // The quiet notifiers of kept connections, taken up again by the next
     // request on the same connection rather than made anew for each.
     std::unordered_map<curl_socket_t, Watch> m_kept;
-    std::unordered_set<curl_socket_t> m_sockets; // every socket curl has open
-    std::unordered_map<CURL *, Added> m_added;   // every transfer added and not yet removed
-    std::vector<CURL *> m_toTell;                // its room, kept for each turn of curl
-    QStringList m_distrusted;                    // few: a list is quickest
+    std::unordered_set<curl_socket_t> m_sockets;           // every socket curl has open
+    std::unordered_map<CURL *, QString> m_transferOrigins; // where each added transfer goes
+    QStringList m_distrusted;                              // few: a list is quickest
 };
 
 } // namespace stormtap

@@ -316,7 +316,6 @@ void HTTP1::resetReply()
     releaseBody();
     m_headersEnded = false;
     m_excessRead = false;
-    m_receivedUntold = false;
     m_notAPicture.clear();
     m_failureBodyBytes = 0;
     m_headerBytes = 0;
@@ -368,9 +367,12 @@ void HTTP1::stop()
 {
     m_active = false;
     m_handshakeSilence.stop();
-    endProbe();
+    if (!m_session.inCurl())
+        endProbe();
     releaseBody();
-    if (m_added) {
+    // Inside curl the callbacks refuse what comes and curl ends the transfer;
+    // its handle is taken out when curl reports that end.
+    if (m_added && !m_session.inCurl()) {
         m_added = false;
         m_session.remove(m_easy); // a transfer cut off closes its connection
     }
@@ -386,16 +388,6 @@ void HTTP1::setRoundSwitch(bool on)
     m_session.closeConnections();
     if (!m_added)
         release();
-}
-
-void HTTP1::curlReturned()
-{
-    if (!m_receivedUntold)
-        return;
-    m_receivedUntold = false;
-    // A refused body is gone already: nothing of it is progress.
-    if (m_active && !m_refusal)
-        emit progress(m_body.size(), m_announced);
 }
 
 void HTTP1::transferDone(CURLcode result)
@@ -598,9 +590,8 @@ size_t HTTP1::bodyArrived(const char *data, size_t size)
         return 0;
     }
     m_body.append(data, qsizetype(size));
-    // Told once curl has returned: whoever hears it may stop this request.
-    m_receivedUntold = true;
-    return size;
+    emit progress(m_body.size(), m_announced);
+    return m_active ? size : 0;
 }
 
 // Grows the body's room to at least `bytes`, by doubling, within the picture

@@ -51,8 +51,7 @@ public:
     bool roundSwitch() const { return m_roundSwitch; }
 
 signals:
-    // Body bytes so far, and the length the reply announced (-1: none); told
-    // once curl has returned, never from inside it.
+    // Body bytes so far, and the length the reply announced (-1: none).
     void progress(qint64 received, qint64 announced);
     // Once per start() that was not stopped.
     void ended(const HttpEnd &end);
@@ -73,7 +72,6 @@ private:
     void resetReply();
     bool replyFollowedByMore() const;
     bool askedAgainAfterStray();
-    void curlReturned() override;
     void transferDone(CURLcode result) override;
     bool headersEnded();
     size_t headerLine(const char *data, size_t size);
@@ -108,9 +106,8 @@ private:
     QByteArray m_body;
     qint64 m_bodyHeld = 0; // what m_body holds of the session's budget
     bool m_headersEnded = false;
-    bool m_excessRead = false;     // libcurl read more than the reply
-    bool m_receivedUntold = false; // body bytes arrived since progress was last told
-    QString m_notAPicture;         // the Content-Type of a reply that says it is no picture
+    bool m_excessRead = false; // libcurl read more than the reply
+    QString m_notAPicture;     // the Content-Type of a reply that says it is no picture
     qint64 m_failureBodyBytes = 0;
     qint64 m_headerBytes = 0;
     std::optional<FetchOutcome> m_refusal; // why we ended the transfer ourselves
