@@ -1,3 +1,4 @@
+#include "PageFiles.h"
 #include "WindowFixture.h"
 
 #include <QAbstractItemView>
@@ -13,28 +14,8 @@ using namespace stormtap;
 
 namespace {
 
-const QByteArray ThreeSites = "\"KCCC Chicago, IL\",KCCC,2\r\n"
-                              "\"Kaaa albany, NY\",KAAA,1\r\n"
-                              "\"KBBB Boston, MA\",KBBB,3\r\n";
+using namespace page_files;
 
-QString imageDirectory()
-{
-    static const QTemporaryDir images;
-    return images.path() + QLatin1Char('/');
-}
-
-QByteArray header()
-{
-    return "\"radar.example\"\r\n8080\r\n\"me\"\r\n\"secret\"\r\n15\r\n20\r\n1\r\n\"" + imageDirectory().toLocal8Bit() +
-           "\"\r\n";
-}
-
-QByteArray entry(const QByteArray &imagePath, const QByteArray &text, int product = 0)
-{
-    return "\"" + imagePath + "\"\r\n\"" + text + "\"\r\n" + QByteArray::number(product) + "\r\n";
-}
-
-const QByteArray ChicagoVelocity = entry("KCCCanbv.gif", "Chicago, IL    Base Velocity", 1);
 const QByteArray Reflectivity = "http://127.0.0.1:20100/ridge/standard/KOKX_N0R_0.gif";
 const QByteArray Velocity = "http://127.0.0.1:20100/ridge/standard/KOKX_N0V_0.gif";
 

@@ -1,3 +1,4 @@
+#include "PageFiles.h"
 #include "WindowFixture.h"
 #include "pictures/Naming.h"
 
@@ -21,26 +22,7 @@ using namespace stormtap;
 
 namespace {
 
-// File order differs from the sorted order of List1.
-const QByteArray ThreeSites = "\"KCCC Chicago, IL\",KCCC,2\r\n"
-                              "\"Kaaa albany, NY\",KAAA,1\r\n"
-                              "\"KBBB Boston, MA\",KBBB,3\r\n";
-
-// The files' image directory: one that exists, so that Save has nothing to warn
-// about, whatever folders this machine has.
-QString imageDirectory()
-{
-    static const QTemporaryDir images;
-    return images.path() + QLatin1Char('/');
-}
-
-QByteArray header(const QByteArray &rounds = "20", const QByteArray &refresh = "15", const QByteArray &mode = "1")
-{
-    return "\"radar.example\"\r\n8080\r\n\"me\"\r\n\"secret\"\r\n" + refresh + "\r\n" + rounds + "\r\n" + mode +
-           "\r\n\"" + imageDirectory().toLocal8Bit() + "\"\r\n";
-}
-
-const QByteArray ChicagoVelocity = "\"KCCCanbv.gif\"\r\n\"Chicago, IL    Base Velocity\"\r\n1\r\n";
+using namespace page_files;
 
 // Types any text, letters outside ASCII included, one key event per character.
 void type(QWidget *widget, const QString &text)
